@@ -289,7 +289,7 @@ std::string TQXNumericOut::GetEditText() const {
 }
 
 void TQXNumericOut::SetEditText(const std::string& value) {
-  edit_->setText(QString::fromStdString(value));
+  edit_->SetText(QString::fromStdString(value));
 }
 
 void TQXNumericOut::InitFileSet(TFLSetList& sets) {

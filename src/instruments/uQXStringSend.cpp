@@ -174,7 +174,7 @@ std::string TQXStringSend::GetEditText() const {
 }
 
 void TQXStringSend::SetEditText(const std::string& value) {
-  edit_->setText(QString::fromStdString(value));
+  edit_->SetText(QString::fromStdString(value));
   FollowEditFrame();
 }
 

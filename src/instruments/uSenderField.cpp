@@ -16,11 +16,12 @@ constexpr int kVerticalMargin = 1;
 const QChar kEllipsis(0x2026);
 }  // namespace
 
-TSenderField::TSenderField(QWidget* parent) : QLineEdit(parent) {
-  // A text set from outside (a loaded project) puts the cursor at its end.
-  connect(this, &QLineEdit::textChanged, this, [this] {
-    if (!hasFocus()) ShowStart();
-  });
+TSenderField::TSenderField(QWidget* parent) : QLineEdit(parent) {}
+
+void TSenderField::SetText(const QString& text) {
+  // setText puts the cursor at the end, which brings the tail into view.
+  setText(text);
+  if (!hasFocus()) ShowStart();
 }
 
 void TSenderField::ShowStart() {

@@ -17,6 +17,10 @@ class TSenderField : public QLineEdit {
  public:
   explicit TSenderField(QWidget* parent);
 
+  // A text from outside (a loaded project, the listing): without the focus
+  // the field shows its start.
+  void SetText(const QString& text);
+
   // What the field shows while it has no focus: the text, or its start with
   // "…" when it is too long.
   QString UnfocusedText() const;
@@ -28,7 +32,7 @@ class TSenderField : public QLineEdit {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  // The start of the text in view while the field has no focus.
+  // The start of the text in view.
   void ShowStart();
   // Characters of the text shown before the "…"; -1: the whole text fits.
   qsizetype CutAt() const;
