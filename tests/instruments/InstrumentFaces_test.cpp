@@ -220,9 +220,11 @@ std::vector<TInstrument> Instruments() {
          g->SetShowName(true);
          g->SetUnit("mV");
          g->SetShowUnit(true);
-         g->SetShowMarks(true);
+         // The range first: the scale, switched on, takes the room its
+         // numbers need.
          g->SetMinScale(-100000);
          g->SetMaxScale(100000000);
+         g->SetShowMarks(true);
          g->SetValue(-1234567.891);
          g->UpdateDisplay();
          return g;
@@ -236,9 +238,11 @@ std::vector<TInstrument> Instruments() {
          g->SetShowName(true);
          g->SetUnit("mV");
          g->SetShowUnit(true);
-         g->SetShowMarks(true);
+         // The range first: the scale, switched on, takes the room its
+         // numbers need.
          g->SetMinScale(-100000);
          g->SetMaxScale(100000000);
+         g->SetShowMarks(true);
          g->SetValue(-1234567.891);
          g->UpdateDisplay();
          return g;
@@ -368,6 +372,15 @@ TEST_F(InstrumentFacesTest, NumbersReadWholeOrVisiblyCutAtEverySize) {
                            : what.find("bar graph") == 0 ? BarFace(e)
                                                          : AnalogFace(e);
         ExpectReadable(e, face);
+        if (!size.w) {
+          // At the size it takes itself a scale shows its numbers.
+          int numbers = 0;
+          for (const TText& t : face.Texts)
+            numbers += t.What.find("scale number") != std::string::npos && !t.Rect.isEmpty();
+          if (what.find("bar graph") == 0 || what.find("analog") == 0) {
+            EXPECT_GE(numbers, 1);
+          }
+        }
         delete e;
       }
     }

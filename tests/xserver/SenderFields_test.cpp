@@ -150,7 +150,8 @@ TEST_F(SenderFields, TooLongANumberShowsItsStartWithoutTheFocus) {
     SCOPED_TRACE("after the load");
     ASSERT_FALSE(narrow->Edit()->hasFocus());
     EXPECT_TRUE(narrow->Edit()->UnfocusedText().startsWith("-12"))
-        << narrow->Edit()->UnfocusedText().toStdString() << " of " << narrow->Edit()->text().toStdString();
+        << narrow->Edit()->UnfocusedText().toStdString() << " of "
+        << narrow->Edit()->text().toStdString();
     Shot("sender-loaded");
     ExpectStartShown(narrow->Edit(), Line(narrow->Edit()));
   }
