@@ -6,7 +6,6 @@
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
 #include "editing/uEditPanel.h"
-#include "widgets/uLangStrings.h"
 #include "editing/uPropertyEditor.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uFileLoader.h"
@@ -14,6 +13,7 @@
 #include "foundation/uStrSearch.h"
 #include "instruments/uElementLabels.h"
 #include "instruments/uQXNumericDisp.h"
+#include "widgets/uLangStrings.h"
 
 namespace qx {
 
@@ -22,32 +22,55 @@ const TFLSet* TQXAnalogDisp::ClassSet = nullptr;
 std::vector<TScaleLabelSlot> PlaceScaleLabels(
     int32_t count, int32_t p0, int32_t span, int32_t spacing, bool vertical, double minScale,
     double maxScale, const std::function<std::string(double)>& text,
-    const std::function<int32_t(const std::string&)>& width, int32_t textHeight) {
+    const std::function<int32_t(const std::string&)>& width, int32_t textHeight, int32_t lo,
+    int32_t hi) {
   std::vector<TScaleLabelSlot> spots(static_cast<size_t>(std::max(count, 0)));
   if (spots.empty()) return spots;
-  spots[0] = {p0, text(minScale), true};
+  const auto length = [&](const std::string& t) { return vertical ? textHeight : width(t); };
+  // Centred on its position, but whole inside the room or not at all.
+  const auto place = [&](int32_t pos, std::string t) {
+    const int32_t n = length(t);
+    TScaleLabelSlot s{pos, pos - n / 2, std::move(t), false};
+    if (n > hi - lo) return s;
+    s.Start = std::clamp(s.Start, lo, hi - n);
+    s.Placed = true;
+    return s;
+  };
+  // Where a label stands, after a move inward; b lies beyond a.
+  const auto centre = [&](const TScaleLabelSlot& s) { return s.Start + length(s.Text) / 2; };
+  const auto clears = [&](const TScaleLabelSlot& a, const TScaleLabelSlot& b) {
+    return vertical ? textHeight < centre(a) - centre(b)
+                    : (width(a.Text) + width(b.Text) + 10) / 2 < centre(b) - centre(a);
+  };
+  spots[0] = place(p0, text(minScale));
   if (spots.size() == 1 || spacing <= 0) return spots;
   const double step = (maxScale - minScale) / spacing;
   double value = minScale;
-  size_t last = 0;
-  int32_t lastWidth = width(spots[0].Text);
+  const size_t none = spots.size();
+  size_t last = spots[0].Placed ? 0 : none;
   TScaleLabelSlot computed;
   for (size_t i = 1; i < spots.size(); ++i) {
     value += step;  // accumulated, as the labels always were
     const auto offset = static_cast<int32_t>(static_cast<int64_t>(i) * span / spacing);
-    computed = {vertical ? p0 - offset : p0 + offset, text(value), true};
-    const int32_t w = width(computed.Text);
-    const bool clears = vertical ? textHeight < spots[last].Pos - computed.Pos
-                                 : (lastWidth + w + 10) / 2 < computed.Pos - spots[last].Pos;
-    if (!clears) continue;
+    computed = place(vertical ? p0 - offset : p0 + offset, text(value));
+    if (!computed.Placed || (last != none && !clears(spots[last], computed))) continue;
     spots[i] = computed;
     last = i;
-    lastWidth = w;
   }
   // The high end keeps its label: it replaces the last one that fitted.
-  if (last != spots.size() - 1 && last != 0) {
-    spots[last].Placed = false;
-    spots.back() = computed;
+  const size_t high = spots.size() - 1;
+  if (last == high || last == 0 || last == none || !computed.Placed) return spots;
+  std::vector<TScaleLabelSlot> placed = spots;
+  spots[last].Placed = false;
+  spots[high] = computed;
+  // Moved inward at the edge, it may come too near the labels before it:
+  // they give way, but not the first; where the high end cannot stand
+  // beside that, the labels stay as they were placed.
+  for (size_t k = high; k-- > 0;) {
+    if (!spots[k].Placed) continue;
+    if (clears(spots[k], spots[high])) return spots;
+    if (k == 0) return placed;
+    spots[k].Placed = false;
   }
   return spots;
 }
@@ -71,6 +94,9 @@ std::string AnalogNameText(bool showName, std::string_view denom, bool showUnit,
 }
 
 namespace {
+
+// Below this the ticks and the needle do not read: scale labels give way.
+constexpr int32_t kMinGaugeThickness = 10;
 
 QLabel* NewLabel(QWidget* parent, Qt::Alignment alignment) {
   QLabel* l = MakeElementLabel(parent, alignment | Qt::AlignVCenter, Qt::ElideRight);
@@ -174,6 +200,11 @@ void TQXAnalogDisp::ShowNeedle() {
   Gauge->SetNeedlePos(ValueToFraction(GetValue()));
 }
 
+void TQXAnalogDisp::ShowKnob() {
+  // Not under the operator's hand: a drag shows where the pointer is.
+  if (!Gauge->Dragging) Gauge->SetSliderPos(SentFraction());
+}
+
 void TQXAnalogDisp::ResetValue() {
   StoreValue(0.0);
   ValueIsNumber = true;  // a text received earlier must not keep the reset from showing
@@ -245,6 +276,8 @@ void TQXAnalogDisp::UpdateLabels() {
   numHeight_ = h;
   nameInHeight_ = nameIn ? h : 0;
   nameOutHeight_ = nameOut ? h : 0;
+  lineIn_ = nameIn;
+  lineOut_ = nameOut;
   NameLabelIn->setVisible(nameIn);
   NameLabelOut->setVisible(nameOut);
   NumLabelIn->setVisible(ShowNumeric && mode != TAnalogDisp::ModeOut);
@@ -271,65 +304,84 @@ void TQXAnalogDisp::RebuildScaleLabels() {
   }
 }
 
-void TQXAnalogDisp::PlaceLabels(int32_t p0, int32_t span) {
+void TQXAnalogDisp::PlaceLabels(int32_t p0, int32_t span, int32_t lo, int32_t hi) {
   const QFont font = ScaleLabels.front()->font();
   const int32_t th = TextHeightOf(font);
   const auto spots = PlaceScaleLabels(
       static_cast<int32_t>(ScaleLabels.size()), p0, span, Gauge->Spacing, Gauge->Vertical, MinScale,
       MaxScale, [this](double v) { return ValueText(v, false); },
-      [&font](const std::string& t) { return TextWidthOf(t, font); }, th);
+      [&font](const std::string& t) { return TextWidthOf(t, font); }, th, lo, hi);
   MaxScaleLabelWidth = 0;
+  scaleLabelPlaced_.assign(spots.size(), false);
   for (size_t i = 0; i < spots.size(); ++i) {
     QLabel* l = ScaleLabels[i];
-    if (!spots[i].Placed) {
-      l->hide();
-      continue;
-    }
     const int32_t w = TextWidthOf(spots[i].Text, font);
+    if (i == 0 || (ScaleLabeling && spots[i].Placed))
+      MaxScaleLabelWidth = std::max(MaxScaleLabelWidth, w);
+    scaleLabelPlaced_[i] = spots[i].Placed;
+    if (!spots[i].Placed) continue;
     l->setText(QString::fromStdString(spots[i].Text));
     if (Gauge->Vertical)
-      l->setGeometry(l->x(), spots[i].Pos - th / 2, w, th);
+      l->setGeometry(l->x(), spots[i].Start, w, th);
     else
-      l->setGeometry(spots[i].Pos - w / 2, l->y(), w, th);
-    l->setVisible(ScaleLabeling);
-    if (i == 0 || ScaleLabeling) MaxScaleLabelWidth = std::max(MaxScaleLabelWidth, w);
+      l->setGeometry(spots[i].Start, l->y(), w, th);
   }
 }
 
 void TQXAnalogDisp::PanelResize() {
   const int32_t w = width(), h = height(), fw = FrameWidth;
   const int32_t topIn = fw + 3, topOut = topIn + nameInHeight_;
+  // A line that would reach over the frame gives way, name and value: a
+  // value cut across does not read.
+  const int32_t mode = Gauge->Mode;
+  const bool inFits = topIn + numHeight_ <= h - fw, outFits = topOut + numHeight_ <= h - fw;
+  NameLabelIn->setVisible(lineIn_ && inFits);
+  NumLabelIn->setVisible(lineIn_ && inFits && ShowNumeric && mode != TAnalogDisp::ModeOut);
+  NameLabelOut->setVisible(lineOut_ && outFits);
+  NumLabelOut->setVisible(lineOut_ && outFits && ShowNumeric && mode != TAnalogDisp::ModeIn);
   LayOutNameLine(NameLabelIn, NumLabelIn, topIn, nameInHeight_, numHeight_, w, fw);
   LayOutNameLine(NameLabelOut, NumLabelOut, topOut, nameOutHeight_, numHeight_, w, fw);
 
   const int32_t gaugeTop = fw + (LabelsHeight != 0 ? LabelsHeight + 5 : 0);
   int32_t gw = 0, gh = 0;
+  // The scale labels take their room from the gauge; where the gauge would
+  // become too thin to read, they give way, hidden whole.
+  bool labels = false;
   if (Gauge->Vertical) {
     gh = std::max(0, h - gaugeTop - fw);
     Gauge->ScaleStart = gh / 8;
     Gauge->ScaleEnd = gh * 7 / 8;
-    PlaceLabels(gaugeTop + Gauge->ScaleEnd, Gauge->ScaleEnd - Gauge->ScaleStart);
-    gw = std::max(0, ScaleLabeling ? w - 2 * fw - MaxScaleLabelWidth - 5 : w - 2 * fw);
+    PlaceLabels(gaugeTop + Gauge->ScaleEnd, Gauge->ScaleEnd - Gauge->ScaleStart, gaugeTop,
+                gaugeTop + gh);
+    partGaugeHeight_ = h - gaugeTop - fw;
+    partGaugeWidth_ = ScaleLabeling ? w - 2 * fw - MaxScaleLabelWidth - 5 : w - 2 * fw;
+    labels = ScaleLabeling && partGaugeWidth_ >= kMinGaugeThickness;
+    gw = std::max(0, labels ? partGaugeWidth_ : w - 2 * fw);
     ScaleLabelLeft = gw + fw + 2;
     for (QLabel* l : ScaleLabels) l->move(ScaleLabelLeft, l->y());
   } else {
     gw = std::max(0, w - 2 * fw);
     Gauge->ScaleStart = gw / 8;
     Gauge->ScaleEnd = gw * 7 / 8;
-    PlaceLabels(Gauge->ScaleStart + fw, Gauge->ScaleEnd - Gauge->ScaleStart);
-    gh = h - gaugeTop - fw;
-    if (ScaleLabelHeight >= 1) gh -= ScaleLabelHeight;
-    gh = std::max(0, gh);
+    PlaceLabels(Gauge->ScaleStart + fw, Gauge->ScaleEnd - Gauge->ScaleStart, fw, w - fw);
+    partGaugeWidth_ = w - 2 * fw;
+    partGaugeHeight_ = h - gaugeTop - fw - (ScaleLabelHeight >= 1 ? ScaleLabelHeight : 0);
+    labels = ScaleLabeling && partGaugeHeight_ >= kMinGaugeThickness;
+    gh = std::max(0, labels ? partGaugeHeight_ : h - gaugeTop - fw);
     ScaleLabelTop = gaugeTop + gh;
     for (QLabel* l : ScaleLabels) l->move(l->x(), ScaleLabelTop);
   }
+  for (size_t i = 0; i < ScaleLabels.size(); ++i)
+    ScaleLabels[i]->setVisible(labels && i < scaleLabelPlaced_.size() && scaleLabelPlaced_[i]);
   Gauge->setGeometry(fw, gaugeTop, gw, gh);
   Gauge->update();
 }
 
 void TQXAnalogDisp::SaveGaugeSize() {
-  savedGaugeWidth_ = Gauge->width();
-  savedGaugeHeight_ = Gauge->height();
+  // The gauge as its layout sizes it, before scale labels that give way
+  // leave it their room: the restore keeps that size.
+  savedGaugeWidth_ = partGaugeWidth_;
+  savedGaugeHeight_ = partGaugeHeight_;
 }
 
 void TQXAnalogDisp::RestoreGaugeSize() {
@@ -337,9 +389,9 @@ void TQXAnalogDisp::RestoreGaugeSize() {
   // A project being read sets the size itself, later in the block.
   if (!(FileLoad && FileLoad->Loading())) {
     for (int pass = 0; pass < 2; ++pass) {
-      if (Gauge->size() == QSize(savedGaugeWidth_, savedGaugeHeight_)) break;
-      setGeometry(x(), y(), std::max(0, width() - Gauge->width() + savedGaugeWidth_),
-                  std::max(0, height() - Gauge->height() + savedGaugeHeight_));
+      if (partGaugeWidth_ == savedGaugeWidth_ && partGaugeHeight_ == savedGaugeHeight_) break;
+      setGeometry(x(), y(), std::max(0, width() - partGaugeWidth_ + savedGaugeWidth_),
+                  std::max(0, height() - partGaugeHeight_ + savedGaugeHeight_));
       PanelResize();  // a hidden sheet delivers no resize event yet
     }
   }
@@ -453,8 +505,10 @@ void TQXAnalogDisp::SetMinScale(double value) {
   MinScale = value;
   PanelResize();
   SetValue(GetValue());  // the value label follows at the next display refresh
-  // The needle at once: a loaded project and the Edit page see no refresh.
+  // Needle and knob at once: a loaded project and the Edit page see no
+  // refresh.
   ShowNeedle();
+  ShowKnob();
   RepaintGauge();
 }
 
@@ -463,6 +517,7 @@ void TQXAnalogDisp::SetMaxScale(double value) {
   PanelResize();
   SetValue(GetValue());
   ShowNeedle();
+  ShowKnob();
   RepaintGauge();
 }
 

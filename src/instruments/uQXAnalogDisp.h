@@ -17,20 +17,28 @@ namespace qx {
 
 class TEEListing;
 
-// One scale label: the centre it is placed on, its text, and whether it is
-// shown (when scale labels are on).
+// One scale label: the centre it is placed on, where it starts (left or
+// top edge: the centre less half its size, moved inward where that would
+// cross the room's edges), its text, and whether it is shown (when scale
+// labels are on).
 struct TScaleLabelSlot {
   int32_t Pos = 0;
+  int32_t Start = 0;
   std::string Text;
   bool Placed = false;
 };
 // Places count labels from p0 along a span divided into spacing parts
-// (vertical: upward). A label is placed only when it clears the last placed
-// one; the high end then takes the last text unless only the first fitted.
+// (vertical: upward) within the room lo..hi along the scale. A label is
+// drawn whole or not at all: one that would cross an edge of the room is
+// moved inward to touch it, and one wider than the room is left out. A
+// label is placed only when it clears the last placed one; the high end
+// then takes the last text unless only the first fitted, and its
+// neighbours give way where it does not clear them.
 std::vector<TScaleLabelSlot> PlaceScaleLabels(
     int32_t count, int32_t p0, int32_t span, int32_t spacing, bool vertical, double minScale,
     double maxScale, const std::function<std::string(double)>& text,
-    const std::function<int32_t(const std::string&)>& width, int32_t textHeight);
+    const std::function<int32_t(const std::string&)>& width, int32_t textHeight, int32_t lo,
+    int32_t hi);
 
 // Caption of a name line: name, unit (" in " unit, only without the
 // numeric value), sourcePrefix and formula, and "=" before a value.
@@ -155,13 +163,23 @@ class TQXAnalogDisp : public TQXAnimElement, public TScaleGaugeOwner {
   void SetShowFlag(bool& flag, bool value);
   // The panel's input and output rows follow the mode while it shows this.
   void UpdateModeRows() const;
-  void PlaceLabels(int32_t p0, int32_t span);
+  // Places the scale labels within lo..hi along the scale; which of them
+  // stand is kept for the layout, which shows them when there is room.
+  void PlaceLabels(int32_t p0, int32_t span, int32_t lo, int32_t hi);
   void SaveGaugeSize();
   void RestoreGaugeSize();
   void RepaintGauge();
   // The needle at the stored number (a text received since leaves it).
   void ShowNeedle();
+  // The knob at the value sent last.
+  void ShowKnob();
 
+  std::vector<bool> scaleLabelPlaced_;
+  bool lineIn_ = false, lineOut_ = false;  // name lines in use
+  // The gauge's size as the layout rules give it, scale labels in (may be
+  // negative); the gauge itself is larger where the labels gave way.
+  int32_t partGaugeWidth_ = 0;
+  int32_t partGaugeHeight_ = 0;
   int32_t savedGaugeWidth_ = 0;
   int32_t savedGaugeHeight_ = 0;
   int32_t nameInHeight_ = 0;

@@ -8,17 +8,22 @@
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
 #include "editing/uEditPanel.h"
-#include "widgets/uLangStrings.h"
 #include "editing/uPropertyEditor.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uFileLoader.h"
 #include "foundation/uNumText.h"
 #include "foundation/uStrSearch.h"
 #include "instruments/uElementLabels.h"
+#include "widgets/uLangStrings.h"
 
 namespace qx {
 
 const TFLSet* TQXBargraph::ClassSet = nullptr;
+
+namespace {
+// Segments thinner across than this do not read as a bar.
+constexpr int32_t kMinSegmentAcross = 4;
+}  // namespace
 
 std::vector<TBarSegment> BarSegments(int32_t length, int32_t clearance, int32_t count,
                                      int32_t gap) {
@@ -61,11 +66,15 @@ void TBargraph::SetPosition(double f) {
 void TBargraph::UpdateRange() {
   const int32_t length = Vertical ? height() : width();
   const int32_t clearance = Vertical ? ClearanceY : ClearanceX;
-  const int32_t crossClearance = Vertical ? ClearanceX : ClearanceY;
+  const int32_t thickness = Vertical ? width() : height();
+  // A bar too thin for its margins across keeps segments to see: the
+  // margins give way first.
+  const int32_t crossClearance = std::clamp((thickness - kMinSegmentAcross) / 2, 0,
+                                            std::max(Vertical ? ClearanceX : ClearanceY, 0));
   BarStart = clearance;
   BarEnd = length - clearance;
   crossFrom_ = crossClearance;
-  crossTo_ = (Vertical ? width() : height()) - crossClearance;
+  crossTo_ = thickness - crossClearance;
 }
 
 void TBargraph::Fill(int32_t along, int32_t alongLen, int32_t across, int32_t acrossLen,
@@ -210,8 +219,9 @@ void TBargraph::mouseReleaseEvent(QMouseEvent* event) {
 
 namespace {
 
-QLabel* NewLabel(QWidget* parent, Qt::Alignment alignment) {
-  QLabel* l = MakeElementLabel(parent, alignment | Qt::AlignVCenter);
+QLabel* NewLabel(QWidget* parent, Qt::Alignment alignment,
+                 Qt::TextElideMode elide = Qt::ElideNone) {
+  QLabel* l = MakeElementLabel(parent, alignment | Qt::AlignVCenter, elide);
   l->setFont(QFont());  // the application's label font
   l->hide();
   return l;
@@ -242,7 +252,7 @@ TQXBargraph::TQXBargraph(QWidget* owner) : TQXAnimElement(owner) {
   Bar->DarkColor = 0xE9E9E9;
   Bar->BarBckGndColor = 0x707070;
   Bar->show();
-  NameLabel = NewLabel(this, Qt::AlignLeft);
+  NameLabel = NewLabel(this, Qt::AlignLeft, Qt::ElideRight);
   NameLabel->setText("name");
   MinLabel = NewLabel(this, Qt::AlignLeft);
   MaxLabel = NewLabel(this, Qt::AlignRight);
@@ -340,9 +350,10 @@ void TQXBargraph::UpdateMarks() {
   const int32_t fw = FrameWidth, cx = Bar->ClearanceX, cy = Bar->ClearanceY;
   bool maxFits = false;
   if (Bar->Vertical) {
-    MinLabel->move(Bar->width() + fw + 2, height() - fw - cy - th + 4);
-    MaxLabel->move(MinLabel->x(), Bar->y() + cy - 4);
-    maxFits = Bar->height() - 2 * cy - 2 * th - 2 >= 0;
+    MinLabel->move(Bar->width() + fw + 2, MinMarkTop());
+    // Beside the top end, but not over the frame or the name.
+    MaxLabel->move(MinLabel->x(), std::max(Bar->y() + cy - 4, Bar->y()));
+    maxFits = Bar->height() - 2 * cy - 2 * th - 2 >= 0 && MaxLabel->y() + th <= MinLabel->y();
   } else {
     MinLabel->move(cx + fw, Bar->y() + Bar->height());
     MaxLabel->move(width() - fw - cx - maxWidth, MinLabel->y());
@@ -350,6 +361,12 @@ void TQXBargraph::UpdateMarks() {
   }
   MinLabel->show();
   MaxLabel->setVisible(maxFits);
+}
+
+int32_t TQXBargraph::MinMarkTop() const {
+  // Beside the bottom end, but not over the frame.
+  return std::min(height() - FrameWidth - Bar->ClearanceY - MarkHeight + 4,
+                  height() - FrameWidth - MarkHeight);
 }
 
 void TQXBargraph::PanelResize() {
@@ -371,24 +388,18 @@ void TQXBargraph::PanelResize() {
 
 bool TQXBargraph::MarksShown() const {
   // The numbers show whole or not at all, and never at the cost of the bar:
-  // a number with digits cut off is a wrong reading.
+  // a number with digits cut off is a wrong reading, a bar too thin to see
+  // shows no value at all.
   if (!ShowMarks) return false;
-  const int32_t fw = FrameWidth, cx = Bar->ClearanceX;
-  if (Bar->Vertical) return width() - 2 * fw - MarkWidth >= 2 * cx + 1;
-  return cx + fw + MinLabel->width() <= width() - fw;
-}
-
-void TQXBargraph::EditScaleText(const std::function<void()>& set) {
-  const int32_t bar = Bar->width();
-  set();
-  // Beside a vertical bar the scale takes the width its numbers need, the
-  // bar keeping its own, as when the scale is switched on. Files and clones
-  // bring their own size, so only panel edits come here.
-  if (!Bar->Vertical || !ShowMarks) return;
-  const int32_t w = 2 * FrameWidth + bar + MarkWidthInUse;
-  if (w == width()) return;
-  resize(w, height());
-  AfterLayoutChange();
+  const int32_t w = width(), h = height(), fw = FrameWidth;
+  const int32_t barTop = fw + (NameLabelHeight != 0 ? NameLabelHeight + 5 : 0);
+  if (Bar->Vertical) {
+    // Beside the bar, the lower number above the frame and below the name.
+    return w - 2 * fw - MarkWidth >= 2 * Bar->ClearanceX + kMinSegmentAcross &&
+           MinMarkTop() >= barTop;
+  }
+  return h - barTop - fw - MarkHeight >= 2 * Bar->ClearanceY + kMinSegmentAcross &&
+         Bar->ClearanceX + fw + MinLabel->width() <= w - fw;
 }
 
 void TQXBargraph::RepaintBar() {
@@ -578,8 +589,8 @@ void TQXBargraph::InitListing() {
   BarSourceInRow = TEEEEingangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                                             A::Bool(&C::GetShowSource, &C::SetShowSource));
   BarSourceOutRow = TEEEAusgang::Add(A::Text(&C::GetOutSource, &C::SetOutSource));
-  TEEEZeichenUAuswahl::Add(cap::Unit(), cap::Show(), A::Text(&C::GetUnit, &C::EditUnit),
-                           A::Bool(&C::GetShowUnit, &C::EditShowUnit));
+  TEEEZeichenUAuswahl::Add(cap::Unit(), cap::Show(), A::Text(&C::GetUnit, &C::SetUnit),
+                           A::Bool(&C::GetShowUnit, &C::SetShowUnit));
   TEEELinie::Add();
   TEEEAuswahlbox::Add(cap::Mode(), {cap::Input(), cap::Output(), cap::InOut()},
                       A::Int(&C::GetMode, &C::SetMode));
@@ -597,8 +608,8 @@ void TQXBargraph::InitListing() {
                        A::Bool(&C::GetShowMarks, &C::SetShowMarks));
   TEEELinie::Add();
   TEEERealPaar::Add(Tr("uqxbargraph.sscalerange", "Skalenbereich"), Tr("uqxbargraph.smin", "Min"),
-                    Tr("uqxbargraph.smax", "Max"), A::Real(&C::GetMinScale, &C::EditMinScale),
-                    A::Real(&C::GetMaxScale, &C::EditMaxScale));
+                    Tr("uqxbargraph.smax", "Max"), A::Real(&C::GetMinScale, &C::SetMinScale),
+                    A::Real(&C::GetMaxScale, &C::SetMaxScale));
   TEEELinie::Add();
   TEEEIntFeld::Add(Tr("uqxbargraph.sstepqty", "Anzahl Stufen"),
                    A::Int(&C::GetStepQty, &C::SetStepQty));

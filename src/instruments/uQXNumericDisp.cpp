@@ -75,7 +75,9 @@ void TQXNumericDisp::UpdateCaption() {
 
 void TQXNumericDisp::PanelResize() {
   const int w = width(), h = height(), f = FrameWidth;
-  const TCaptionSpans s = LayOutCaptionLine({f + 3, f - 3, w - f - 3, 0}, caption_.text(),
+  // Without a caption the value may run to the frame, not over it: a value
+  // cut at its end keeps its sign inside the frame.
+  const TCaptionSpans s = LayOutCaptionLine({f + 3, f, w - f - 3, 0}, caption_.text(),
                                             caption_.font(), value_.text(), value_.font());
   const QRect oldCaption = caption_.geometry(), oldValue = value_.geometry();
   if (caption_.SetGeometry(QRect(f + 3, f, s.CaptionWidth, h - 2 * f)))

@@ -10,13 +10,14 @@
 #include "editing/uEECaptions.h"
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
-#include "widgets/uLangStrings.h"
 #include "editing/uPropertyEditor.h"
+#include "editing/uSendAnim.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uNumText.h"
 #include "foundation/uStrSearch.h"
 #include "instruments/uElementLabels.h"
-#include "editing/uSendAnim.h"
+#include "instruments/uSenderField.h"
+#include "widgets/uLangStrings.h"
 
 namespace qx {
 
@@ -111,13 +112,9 @@ TQXNumericOut::TQXNumericOut(QWidget* owner) : TQXAnimElement(owner) {
 
   unit_ = MakeElementLabel(this, Qt::AlignRight | Qt::AlignTop);
   name_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignTop, Qt::ElideRight);
-  edit_ = new QLineEdit(this);
+  edit_ = new TSenderField(this);
   edit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   edit_->setText("0");
-  // A longer number may need room the caption gives up.
-  connect(edit_, &QLineEdit::textChanged, this, [this] {
-    if (!name_->text().isEmpty()) LayOutField();
-  });
   edit_->installEventFilter(this);
   edit_->show();
   for (QWidget* w : std::initializer_list<QWidget*>{unit_, name_, edit_}) SetFontSize(w, kFontSize);
@@ -201,22 +198,26 @@ void TQXNumericOut::PanelResize() {
   const int w = width(), h = height(), f = FrameWidth;
   const int b = std::max(0, h - 2 * f);
   button_->setGeometry(w - f - b, f, b, b);
+  // The unit whole beside the button or, where the element is too small for
+  // it, not at all.
   const int unitLeft = w - f - 3 - UnitWidth - b;
-  unit_->setGeometry(unitLeft, f + 3, UnitWidth, std::max(0, h - 2 * f - 3));
-  LayOutField();
+  const int unit = unitLeft >= f + 3 ? UnitWidth : 0;
+  unit_->setGeometry(unitLeft, f + 3, unit, std::max(0, h - 2 * f - 3));
+  unit_->setVisible(unit > 0);
+  LayOutField(unit);
   RenderGlyph(b);
 }
 
-void TQXNumericOut::LayOutField() {
+void TQXNumericOut::LayOutField(int unitWidth) {
   const int w = width(), h = height(), f = FrameWidth;
   const int b = std::max(0, h - 2 * f);
-  const int right = UnitWidth > 0 ? w - f - 3 - UnitWidth - b - 5 : w - f - b;
-  // The field needs room for its number and a few digits more to type in,
-  // beside its frame and margins.
+  const int right = unitWidth > 0 ? w - f - 3 - unitWidth - b - 5 : w - f - b;
+  // The caption keeps the field room for a few digits, beside its frame and
+  // margins. What is typed never moves it: a longer number scrolls in the
+  // field, as in any edit field.
   const QFont& font = edit_->font();
   const int pad = 2 * edit_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit_) + 6;
-  const int need =
-      std::max(TextWidthOf(edit_->text(), font), TextWidthOf(QStringLiteral("0000"), font)) + pad;
+  const int need = TextWidthOf(QStringLiteral("0000"), font) + pad;
   const int n = name_->text().isEmpty() ? 0 : TextWidthOf(name_->text(), name_->font());
   const TCaptionSpans s = LayOutCaptionLine({f + 3, f, right, 5}, n, need,
                                             TextWidthOf(QStringLiteral("\u2026"), name_->font()));
@@ -288,7 +289,7 @@ std::string TQXNumericOut::GetEditText() const {
 }
 
 void TQXNumericOut::SetEditText(const std::string& value) {
-  edit_->setText(QString::fromStdString(value));
+  edit_->SetText(QString::fromStdString(value));
 }
 
 void TQXNumericOut::InitFileSet(TFLSetList& sets) {

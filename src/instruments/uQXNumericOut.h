@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "editing/uQXControls.h"
+#include "instruments/uSenderField.h"
 
 namespace qx {
 
@@ -61,7 +62,7 @@ class TQXNumericOut : public TQXAnimElement {
   std::string GetEditText() const;
   void SetEditText(const std::string& value);
 
-  QLineEdit* Edit() const { return edit_; }
+  TSenderField* Edit() const { return edit_; }
   QPushButton* Button() const { return button_; }
   QLabel* NameLabel() const { return name_; }
   QLabel* UnitLabel() const { return unit_; }
@@ -79,12 +80,12 @@ class TQXNumericOut : public TQXAnimElement {
  private:
   // The arrow scaled into the button (on every resize).
   void RenderGlyph(int buttonSize);
-  // The caption, then the field right after it.
-  void LayOutField();
+  // The caption, then the field right after it, up to the unit in use.
+  void LayOutField(int unitWidth);
 
   QLabel* unit_;
   QLabel* name_;
-  QLineEdit* edit_;
+  TSenderField* edit_;
   QPushButton* button_;
   QImage glyphSource_;
   TColor fontColor_ = 0;

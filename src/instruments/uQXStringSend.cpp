@@ -50,7 +50,7 @@ TQXStringSend::TQXStringSend(QWidget* owner) : TQXAnimElement(owner) {
   pal.setColor(QPalette::Window, ColorToQColor(kFieldColor));
   shape_->setPalette(pal);
   shape_->show();
-  edit_ = new QLineEdit(this);
+  edit_ = new TSenderField(this);
   edit_->setFrame(false);
   edit_->installEventFilter(this);
   editBackColor_ = QColorToColor(edit_->palette().color(QPalette::Base));
@@ -59,7 +59,7 @@ TQXStringSend::TQXStringSend(QWidget* owner) : TQXAnimElement(owner) {
   button_->setAutoDefault(false);
   connect(button_, &QPushButton::clicked, this, [this] { Send(); });
   button_->show();
-  label_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
+  label_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideRight);
   label_->hide();
   glyphSource_ = BuiltInPicture("ausgang4");
   resize(200, 40);
@@ -104,7 +104,12 @@ void TQXStringSend::UpdateCaption() {
 }
 
 void TQXStringSend::PanelResize() {
-  const int w = width(), h = height(), f = FrameWidth, c = CaptionHeight;
+  const int w = width(), h = height(), f = FrameWidth;
+  // The caption line gives way where the field below it would be too low
+  // for its text: a text cut across is not read.
+  int c = CaptionHeight;
+  if (c > 0 && h - (f + c + kCaptionGap) - f - 2 < TextHeightOf(edit_->font())) c = 0;
+  label_->setVisible(c > 0);
   const int shapeTop = c > 0 ? f + c + kCaptionGap : f;
   const int shapeHeight = c > 0 ? h - shapeTop - f : h - 2 * f;
   const int shapeWidth = w - 2 * f;
@@ -169,7 +174,7 @@ std::string TQXStringSend::GetEditText() const {
 }
 
 void TQXStringSend::SetEditText(const std::string& value) {
-  edit_->setText(QString::fromStdString(value));
+  edit_->SetText(QString::fromStdString(value));
   FollowEditFrame();
 }
 

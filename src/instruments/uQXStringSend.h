@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "editing/uQXControls.h"
+#include "instruments/uSenderField.h"
 
 namespace qx {
 
@@ -44,7 +45,7 @@ class TQXStringSend : public TQXAnimElement {
   std::string GetEditText() const;
   void SetEditText(const std::string& value);
 
-  QLineEdit* Edit() const { return edit_; }
+  TSenderField* Edit() const { return edit_; }
   QPushButton* SendButton() const { return button_; }
   QWidget* FieldShape() const { return shape_; }
   QLabel* CaptionLabel() const { return label_; }
@@ -63,7 +64,7 @@ class TQXStringSend : public TQXAnimElement {
   // when the line comes or goes.
   void SetCaptionFlag(bool& flag, bool value);
   QWidget* shape_;
-  QLineEdit* edit_;
+  TSenderField* edit_;
   QPushButton* button_;
   QLabel* label_;
   QImage glyphSource_;

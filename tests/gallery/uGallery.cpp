@@ -7,10 +7,19 @@
 #include <QDir>
 #include <QPixmap>
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 #include "foundation/drawing/uGraphicsUtilQt.h"
+#include "foundation/uSettingLoader.h"
 #include "gui_support/UiWalk.h"
+#include "instruments/uQXAnalogDisp.h"
+#include "instruments/uQXBargraph.h"
+#include "instruments/uQXNumericDisp.h"
+#include "instruments/uQXNumericOut.h"
+#include "instruments/uQXStringSend.h"
 #include "shell/uFileHandling.h"
 #include "shell/uInit.h"
 #include "widgets/uDialogs.h"
@@ -86,6 +95,129 @@ void ShootInstruments(const QString& dir) {
   walk::SelectPage(0);
 }
 
+// The display and sender instruments with negative numbers of many digits
+// and a unit, each at the size it takes itself and at 120 x 40, 120 x 48 and
+// 50 x 50, under the decimal comma and the point, on the Run page.
+using TFaceMaker = std::function<TQXElement*(const std::string& sep)>;
+
+std::vector<std::vector<TFaceMaker>> FaceRows() {
+  const double big = -123456789.123;
+  const auto analog = [big](int mode, bool vertical, bool lines) {
+    return [=](const std::string&) -> TQXElement* {
+      auto* a = TQXAnalogDisp::ElemCreate();
+      a->SetMode(mode);
+      if (vertical) a->SetOrientation(1);
+      if (lines) {
+        a->SetDenom("Druck");
+        a->SetShowName(true);
+        a->OutElement->SetDenom("Soll");
+        if (mode != 0) a->SetShowOutName(true);
+        a->SetUnit("mV");
+        a->SetShowUnit(true);
+        a->SetShowNumeric(true);
+      }
+      a->SetMinScale(-100000);
+      a->SetMaxScale(100000);
+      a->SetScaleLabeling(true);
+      a->SetValue(big);
+      a->UpdateDisplay();
+      a->OutElement->StoreValue(-99999.5);
+      a->UpdateNumericOut();
+      a->SetMaxScale(100000);  // the knob at the output's value
+      return a;
+    };
+  };
+  const auto bar = [](bool vertical) {
+    return [=](const std::string&) -> TQXElement* {
+      auto* g = TQXBargraph::ElemCreate();
+      if (!vertical) g->SetOrientation(0);
+      g->SetDenom("Pegel");
+      g->SetShowName(true);
+      g->SetUnit("mV");
+      g->SetShowUnit(true);
+      // The range first: the scale, switched on, takes the room its numbers need.
+      g->SetMinScale(-100000);
+      g->SetMaxScale(100000000);
+      g->SetShowMarks(true);
+      g->SetValue(-1234567.891);
+      g->UpdateDisplay();
+      return g;
+    };
+  };
+  const TFaceMaker numeric = [big](const std::string&) -> TQXElement* {
+    auto* d = TQXNumericDisp::ElemCreate();
+    d->SetDenom("Drehzahl");
+    d->SetShowName(true);
+    d->SetSource("#1");
+    d->SetShowSource(true);
+    d->SetUnit("mV");
+    d->SetShowUnit(true);
+    d->SetDecimals(3);
+    d->SetValue(big);
+    d->UpdateDisplay();
+    return d;
+  };
+  const TFaceMaker sender = [](const std::string& sep) -> TQXElement* {
+    auto* n = TQXNumericOut::ElemCreate();
+    n->SetDenom("Drehzahl");
+    n->SetShowName(true);
+    n->SetSource("#2");
+    n->SetShowSource(true);
+    n->SetUnit("mV");
+    n->SetShowUnit(true);
+    n->SetEditText("-123456789" + sep + "123");
+    return n;
+  };
+  const TFaceMaker text = [](const std::string& sep) -> TQXElement* {
+    auto* t = TQXStringSend::ElemCreate();
+    t->SetDenom("Kommando");
+    t->SetShowName(true);
+    t->SetSource("#3");
+    t->SetShowSource(true);
+    t->SetEditText("-123456789" + sep + "123 mV");
+    return t;
+  };
+  return {{numeric, sender, text, analog(0, false, false), analog(0, false, true),
+           analog(2, false, true)},
+          {analog(0, true, true), bar(true), bar(false)}};
+}
+
+void ShootFaces(const QString& dir) {
+  walk::SelectPage(0);
+  SheetTabs->SelectTab(static_cast<int>(SheetTabs->Tabs.size()) - 1);
+  walk::Settle();
+  const int choice = GlobalSettings->SepChoice;
+  const QSize sizes[] = {{0, 0}, {120, 40}, {120, 48}, {50, 50}};
+  for (const auto& [sepChoice, sep, name] : {std::tuple{2, std::string(","), QString("comma")},
+                                             std::tuple{1, std::string("."), QString("point")}}) {
+    GlobalSettings->SetDecimalSeparator(sepChoice);
+    const auto rows = FaceRows();
+    for (size_t r = 0; r < rows.size(); ++r) {
+      std::vector<TQXElement*> made;
+      int y = 10;
+      for (const TFaceMaker& make : rows[r]) {
+        int x = 10, rowHeight = 0;
+        for (const QSize& size : sizes) {
+          TQXElement* e = make(sep);
+          if (!size.isEmpty()) e->resize(size);
+          e->move(x, y);
+          e->show();
+          made.push_back(e);
+          x += e->width() + 12;
+          rowHeight = std::max(rowHeight, e->height());
+        }
+        y += rowHeight + 12;
+      }
+      walk::Settle(60);
+      Shoot(MainForm, dir + QString("/faces-%1-%2.png").arg(r + 1).arg(name));
+      for (TQXElement* e : made) delete e;
+      walk::Settle(10);
+    }
+  }
+  GlobalSettings->SetDecimalSeparator(choice);
+  SheetTabs->SelectTab(0);
+}
+
 }  // namespace
 }  // namespace qx
 
@@ -124,6 +256,7 @@ int main(int argc, char** argv) {
     for (const std::string& code : walk::Languages()) {
       walk::SetLanguage(code);
       ShootInstruments(out + "/" + QString::fromStdString(code));
+      ShootFaces(out + "/" + QString::fromStdString(code));
     }
     walk::SetLanguage("de");
     GlobalFree();

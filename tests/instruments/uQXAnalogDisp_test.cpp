@@ -31,7 +31,7 @@ Placed Place(int32_t count, int32_t p0, int32_t span, bool vertical) {
   const auto spots = PlaceScaleLabels(
       count, p0, span, count - 1, vertical, 0, 100,
       [](double v) { return std::to_string(static_cast<int>(std::lround(v))); },
-      [](const std::string& t) { return static_cast<int32_t>(6 * t.size()); }, 10);
+      [](const std::string& t) { return static_cast<int32_t>(6 * t.size()); }, 10, -1000, 1000);
   Placed r;
   for (size_t i = 0; i < spots.size(); ++i) {
     if (!spots[i].Placed) continue;
@@ -69,14 +69,76 @@ TEST(AnalogScaleLabels, PlacementAndTheOverlapRule) {
   // The last text is the accumulated value, as placed at the high end.
   const auto spots = PlaceScaleLabels(
       4, 0, 300, 3, false, 0, 0.3, [](double v) { return std::to_string(v); },
-      [](const std::string&) { return 5; }, 10);
+      [](const std::string&) { return 5; }, 10, -1000, 1000);
   EXPECT_EQ(spots[3].Text, std::to_string(0.1 + 0.1 + 0.1));
   // Spacing 0 with labels left over divides nothing.
   EXPECT_EQ(PlaceScaleLabels(
                 3, 0, 100, 0, false, 0, 1, [](double) { return "x"; },
-                [](const std::string&) { return 5; }, 10)
+                [](const std::string&) { return 5; }, 10, -1000, 1000)
                 .size(),
             3u);
+}
+
+// Labels within the room lo..hi: an end label that would cross an edge is
+// moved inward to touch it, whole; one wider than the room is left out;
+// labels that no longer clear the moved one give way.
+TEST(AnalogScaleLabels, EndLabelsMoveInwardOrGiveWay) {
+  // Texts of the values -100000 .. 100000: 7 or 6 characters, 6 pixels each.
+  const auto text = [](double v) { return std::to_string(static_cast<int>(std::lround(v))); };
+  const auto width = [](const std::string& t) { return static_cast<int32_t>(6 * t.size()); };
+  struct Case {
+    const char* what;
+    int32_t count, p0, span, lo, hi;
+    bool vertical;
+    std::vector<size_t> shown;
+    std::vector<int32_t> start;  // left or top edges
+  };
+  const Case cases[] = {
+      // 120 wide, frame 6: "-100000" (42) centred on 19 would start at -2,
+      // "100000" (36) on 100 would end at 118.
+      {"both ends inward", 5, 19, 81, 6, 114, false, {0, 2, 4}, {6, 56, 78}},
+      {"room enough: centred", 5, 40, 160, 0, 300, false, {0, 2, 3, 4}, {19, 117, 145, 182}},
+      // Vertical, room 20..120, labels 10 high: the low end at 118 moves up
+      // to 110, the top one at 22 down to 20.
+      {"vertical ends inward", 5, 118, 96, 20, 120, true, {0, 1, 2, 3, 4}, {110, 89, 65, 41, 20}},
+      // Only "0" and "50000" are narrower than the room; "0" stands.
+      {"wider than the room", 5, 30, 40, 6, 40, false, {2}, {34}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto spots = PlaceScaleLabels(c.count, c.p0, c.span, c.count - 1, c.vertical, -100000,
+                                        100000, text, width, 10, c.lo, c.hi);
+    std::vector<size_t> shown;
+    std::vector<int32_t> start;
+    for (size_t i = 0; i < spots.size(); ++i) {
+      if (!spots[i].Placed) continue;
+      shown.push_back(i);
+      start.push_back(spots[i].Start);
+      const int32_t size = c.vertical ? 10 : width(spots[i].Text);
+      EXPECT_GE(spots[i].Start, c.lo) << i;
+      EXPECT_LE(spots[i].Start + size, c.hi) << i;
+    }
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(start, c.start);
+  }
+  // A wide high end moved inward: the labels it no longer clears give way,
+  // but the first does not; rather the labels stay as they were placed.
+  const auto widths = [](std::vector<int32_t> w) {
+    return [w](const std::string& t) { return w[static_cast<size_t>(std::stoi(t))]; };
+  };
+  const auto index = [](double v) { return std::to_string(static_cast<int>(std::lround(v))); };
+  auto spots =
+      PlaceScaleLabels(5, 10, 80, 4, false, 0, 4, index, widths({10, 10, 10, 10, 40}), 10, 0, 100);
+  std::vector<size_t> shown;
+  for (size_t i = 0; i < spots.size(); ++i)
+    if (spots[i].Placed) shown.push_back(i);
+  EXPECT_EQ(shown, (std::vector<size_t>{0, 1, 4}));
+  EXPECT_EQ(spots[4].Start, 60);
+  spots = PlaceScaleLabels(3, 10, 40, 2, false, 0, 2, index, widths({10, 10, 40}), 10, 0, 60);
+  shown.clear();
+  for (size_t i = 0; i < spots.size(); ++i)
+    if (spots[i].Placed) shown.push_back(i);
+  EXPECT_EQ(shown, (std::vector<size_t>{0, 1}));
 }
 
 TEST(AnalogNameLines, CaptionsFromTheShowFlags) {
@@ -300,6 +362,41 @@ TEST_F(AnalogDispTest, NeedleShowsTheValueAfterARangeChangeAndALoad) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->NumLabelIn->text(), "0");
   EXPECT_DOUBLE_EQ(b->Gauge->NeedlePos, 0.25);  // 0 on -100..300
+}
+
+// The knob shows the output's stored value after a range change and after a
+// load, as the value beside it does; drags move it as before.
+TEST_F(AnalogDispTest, KnobShowsTheSentValueAfterARangeChangeAndALoad) {
+  auto* a = TQXAnalogDisp::ElemCreate();
+  a->SetMode(2);
+  a->SetShowNumeric(true);
+  a->OutElement->StoreValue(25);
+  a->SetMaxScale(50);
+  EXPECT_DOUBLE_EQ(a->Gauge->SliderPos, 0.5);
+  a->SetMinScale(-50);
+  EXPECT_DOUBLE_EQ(a->Gauge->SliderPos, 0.75);
+  a->UpdateNumericOut();
+  EXPECT_EQ(a->NumLabelOut->text(), "25");
+
+  // A project read with its range: the output holds 0 and shows it.
+  a->OutElement->StoreValue(0);
+  a->SetMinScale(-100);
+  a->SetMaxScale(300);
+  const std::string text = FileLoad->ProjectText();
+  NewProject();
+  FileLoad->LoadProjectText(text);
+  auto* b = dynamic_cast<TQXAnalogDisp*>(CurrentSheet->ElementList.at(0));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->NumLabelOut->text(), "0");
+  EXPECT_DOUBLE_EQ(b->Gauge->SliderPos, 0.25);  // 0 on -100..300
+
+  // A drag still moves the knob where the pointer is.
+  b->Gauge->SlideSteps = 4;
+  Mouse(b->Gauge, QEvent::MouseButtonPress, At(b->Gauge, 1.0));
+  EXPECT_DOUBLE_EQ(b->Gauge->SliderPos, 1.0);
+  Mouse(b->Gauge, QEvent::MouseButtonRelease, At(b->Gauge, 1.0));
+  EXPECT_DOUBLE_EQ(b->Gauge->SliderPos, 1.0);
+  EXPECT_DOUBLE_EQ(b->OutElement->GetValue(), 300);
 }
 
 TEST_F(AnalogDispTest, FramesMoveTheNeedleOnTheTickAndADragSends) {

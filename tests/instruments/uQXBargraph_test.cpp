@@ -240,16 +240,16 @@ TEST_F(BargraphTest, MarksBesideTheEndsAndTheMaximumHiddenWhenItCollides) {
 }
 
 // Scale numbers far wider than a narrow bar graph: each shows whole or not
-// at all, and the bar keeps room for its segments. An edit on the panel
-// widens a vertical bar graph for its numbers; a value set as a file or a
-// clone sets it keeps the element's size.
+// at all, and the bar keeps room for its segments. Neither an edit on the
+// panel nor a value set as a file or a clone sets it changes the element's
+// size.
 TEST_F(BargraphTest, ScaleNumbersShowWholeAndTheBarStays) {
   struct Case {
     bool vertical;
     bool panelEdit;
     bool scaleShown;
   };
-  const Case cases[] = {{true, true, true}, {true, false, false}, {false, false, false}};
+  const Case cases[] = {{true, true, false}, {true, false, false}, {false, false, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << (k.vertical ? "vertical" : "horizontal")
                                     << (k.panelEdit ? ", panel edit" : ", set"));
@@ -285,12 +285,8 @@ TEST_F(BargraphTest, ScaleNumbersShowWholeAndTheBarStays) {
     }
     EXPECT_GT(g->Bar->width(), 2 * g->Bar->ClearanceX);
     EXPECT_GT(g->Bar->height(), 2 * g->Bar->ClearanceY);
-    if (k.panelEdit) {
-      EXPECT_EQ(g->Bar->width(), barWidth);
-    }
-    if (!k.panelEdit) {
-      EXPECT_EQ(g->width(), 50);
-    }
+    EXPECT_EQ(g->Bar->width(), barWidth);
+    EXPECT_EQ(g->width(), 50);
     g->SetWidth(150);  // room again: the scale shows
     EXPECT_FALSE(g->MinLabel->isHidden());
     delete g;

@@ -170,7 +170,8 @@ TEST_F(StringSendTest, KeySetRoundTripAndClone) {
 }
 
 // A stored text sender loads to the size it was saved with, whether it was
-// saved before the caption line grew the element or after.
+// saved before the caption line grew the element or after. Where the field
+// below the caption would be too low for its text, the caption gives way.
 TEST_F(StringSendTest, StoredSizeWinsOverTheCaptionLine) {
   for (const int height : {40, 57, 80}) {
     SCOPED_TRACE(height);
@@ -182,7 +183,8 @@ TEST_F(StringSendTest, StoredSizeWinsOverTheCaptionLine) {
     ASSERT_EQ(CurrentSheet->ElementList.size(), 1u);
     auto* s = dynamic_cast<TQXStringSend*>(CurrentSheet->ElementList.front());
     ASSERT_NE(s, nullptr);
-    EXPECT_TRUE(s->CaptionLabel()->isVisible());
+    EXPECT_EQ(s->CaptionLabel()->isVisible(), height > 40);
+    EXPECT_GE(s->Edit()->height(), TextHeightOf(s->Edit()->font()));
     EXPECT_EQ(s->size(), QSize(220, height));
     // Switched off and on again it comes back to the same size.
     s->SetShowName(false);
