@@ -104,6 +104,9 @@ void TEEEEingColSub::Commit() {
 
 TEEEArrayViewer::TEEEArrayViewer() {
   Label = EELabel(this, 10, 10, 130, 20);
+  // The title carries the load status, which may take two lines.
+  Label->setWordWrap(true);
+  Label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Grid = new QTableWidget(0, 2, this);
   Grid->setHorizontalHeaderLabels({"Index", "Wert"});
   Grid->verticalHeader()->hide();
@@ -150,11 +153,13 @@ void TEEEArrayViewer::Refresh(TFLObject& element) {
   if (Listing && Listing->Box) {
     const QSize box = Listing->Box->contentsRect().size();
     resize(std::min(box.width(), Listing->Content->width()), std::max(box.height(), 80));
-    Grid->setGeometry(0, 40, width(), height() - 40);
-    // The title carries the load status: as wide as the row, not cut.
-    Label->resize(std::max(Label->width(), width() - 2 * Label->x()), Label->height());
-    Listing->Arrange();  // the box's content grows with the table
   }
+  // The title as wide as the row and as high as its lines, the table below.
+  const int labelWidth = std::max(Label->width(), width() - 2 * Label->x());
+  Label->resize(labelWidth, std::max(20, Label->heightForWidth(labelWidth)));
+  const int gridTop = std::max(40, Label->geometry().bottom() + 7);
+  Grid->setGeometry(0, gridTop, width(), std::max(0, height() - gridTop));
+  if (Listing && Listing->Box) Listing->Arrange();  // the box's content grows with the table
   Grid->setHorizontalHeaderLabels({ColumnX.front(), ColumnY.front()});
   const int rows = static_cast<int>(ColumnX.size()) - 1;
   Grid->setRowCount(rows);

@@ -77,6 +77,7 @@ bool TLookupTable::PrepareLUT(std::string_view fileName) {
 }
 
 bool TLookupTable::LoadLUTFile(std::string_view fileName) {
+  ValuesLoaded = false;
   if (fileName.empty()) {
     Status = kStatusNoFile;
     return false;
@@ -97,6 +98,7 @@ bool TLookupTable::LoadLUTFile(std::string_view fileName) {
   }
   XValues = std::move(xs);
   YValues = std::move(ys);
+  ValuesLoaded = true;
   return true;
 }
 
@@ -148,6 +150,7 @@ void TLookupTable::BuildIndex() {
 
 void TLookupTable::SwapContents(TLookupTable& other) noexcept {
   std::swap(LUTValid, other.LUTValid);
+  std::swap(ValuesLoaded, other.ValuesLoaded);
   Status.swap(other.Status);
   XValues.swap(other.XValues);
   YValues.swap(other.YValues);

@@ -53,6 +53,9 @@ class TLookupTable {
   [[nodiscard]] int32_t GetNextGreater(int32_t i, double x) const;
 
   bool LUTValid = false;
+  // The arrays hold what the last load read from the file (false after a
+  // file that did not open: they are the untouched defaults then).
+  bool ValuesLoaded = false;
   // Set from the property panel, read by evaluations.
   std::atomic<bool> Interpolate{false};
   std::string Status;

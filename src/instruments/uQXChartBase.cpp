@@ -14,11 +14,11 @@
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
 #include "editing/uEESubRows.h"
-#include "widgets/uLangStrings.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uNumText.h"
 #include "foundation/uStrSearch.h"
 #include "instruments/uElementLabels.h"
+#include "widgets/uLangStrings.h"
 
 namespace qx {
 
@@ -165,6 +165,7 @@ void TQXChartPlot::updateLayout() {
   // Axes left out last time may fit again.
   for (QCPAxis* a : std::exchange(leftOut_, {})) a->setVisible(true);
   QCustomPlot::updateLayout();
+  if (FitEndMarks()) QCustomPlot::updateLayout();
   // Many value axes in a narrow chart: the plotting area gives way first,
   // down to kMinPlotWidth; below that the outermost axes are left out whole,
   // as a mark text drawn with digits cut off is a wrong reading.
@@ -237,6 +238,33 @@ int TQXChartPlot::BottomStride() const {
     if (apart) return static_cast<int>(stride);
   }
   return static_cast<int>(n);  // the first text alone
+}
+
+bool TQXChartPlot::FitEndMarks() {
+  // The component leaves out a mark text that would cross the widget's
+  // edge, so the upper bound's number would be missing: the plot keeps half
+  // of the end texts' room beside it (their marks lie on its edges).
+  constexpr int kPad = 2;
+  const auto halfWidth = [](const QFontMetrics& m, const QString& t) {
+    if (t.isEmpty()) return 0;
+    return (m.boundingRect(0, 0, 0, 0, Qt::TextDontClip | Qt::AlignHCenter, t).width() + 1) / 2 +
+           kPad;
+  };
+  QMargins need(kOwnMargin, kOwnMargin, kOwnMargin, kOwnMargin);
+  if (xAxis->visible() && xAxis->tickLabels() && !bottom_->AllLabels.isEmpty()) {
+    const QFontMetrics m(xAxis->tickLabelFont());
+    need.setLeft(std::max(need.left(), halfWidth(m, bottom_->AllLabels.front())));
+    need.setRight(std::max(need.right(), halfWidth(m, bottom_->AllLabels.back())));
+  }
+  // A value axis's upper mark stands half a text's height above the plot.
+  for (QCPAxis* a : axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight)) {
+    if (!a->visible() || !a->tickLabels() || a->tickVectorLabels().isEmpty()) continue;
+    const QFontMetrics m(a->tickLabelFont());
+    need.setTop(std::max(need.top(), (m.height() + 1) / 2 + kPad));
+  }
+  if (need == axisRect()->minimumMargins()) return false;
+  axisRect()->setMinimumMargins(need);
+  return true;
 }
 
 QCPAxis* TQXChartPlot::OutermostValueAxis() const {
@@ -369,7 +397,12 @@ void TQXChartBase::StyleSeries(int32_t n) {
   if (!p) return;
   const QColor c = ColorToQColor(curveColor_[static_cast<size_t>(n)]);
   p->setPen(QPen(c, curveWidth_[static_cast<size_t>(n)]));
-  const QCPScatterStyle dots(QCPScatterStyle::ssSquare, QPen(Qt::NoPen), QBrush(c), 2);
+  QCPScatterStyle dots(QCPScatterStyle::ssSquare, QPen(Qt::NoPen), QBrush(c), 2);
+  // Set explicitly: a style built with no pen takes the series pen (and its
+  // line width) for the outline, so the markers would grow with the line.
+  dots.setPen(QPen(Qt::NoPen));
+  // Whole pixels: a smoothed 2 by 2 square spreads over 3 by 3.
+  p->setAntialiasedScatters(false);
   if (auto* g = qobject_cast<QCPGraph*>(p)) {
     g->setScatterStyle(dots);
     g->setLineStyle(LinesVisible ? QCPGraph::lsLine : QCPGraph::lsNone);

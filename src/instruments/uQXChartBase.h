@@ -161,6 +161,11 @@ class TQXChartPlot : public QCustomPlot {
 
  private:
   void Apply();
+  // The component's own least margin beside the plot.
+  static constexpr int kOwnMargin = 15;
+  // Widens the plot's least margins so the end mark texts show whole;
+  // true when they changed.
+  bool FitEndMarks();
   QCPAxis* OutermostValueAxis() const;
   int BottomStride() const;
   std::vector<QCPAxis*> leftOut_;

@@ -47,6 +47,20 @@ void Trim(std::string& s) {
   s.erase(s.find_last_not_of(' ') + 1);
 }
 
+// A text cell as written: a line break (CR, LF or CR LF) becomes one blank,
+// so a row stays one line of the file; every other byte as received.
+void AppendCellText(std::string& out, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch != '\r' && ch != '\n') {
+      out += ch;
+      continue;
+    }
+    out += ' ';
+    if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+}
+
 }  // namespace
 
 // ---- shared helpers -------------------------------------------------------------
@@ -230,7 +244,10 @@ void TQXFileRec::WriteRows() {
       out += sep;
     }
     for (int32_t c = 1; c < width; ++c) {
-      out += RowBuffer.IsNumber(c) ? FloatToText(RowBuffer.GetValue(c)) : RowBuffer.GetString(c);
+      if (RowBuffer.IsNumber(c))
+        out += FloatToText(RowBuffer.GetValue(c));
+      else
+        AppendCellText(out, RowBuffer.GetString(c));
       out += sep;
     }
     out.back() = '\n';  // the last separator goes
@@ -291,7 +308,12 @@ void TQXFileRec::StreamPrepare() {
                        "ffnet: "));
     return;
   }
-  ShowFileName();
+  // A column formula that does not compile stops the capture; the frame
+  // says so only while the compile state is shown, the file line always.
+  if (captureValid_.load() || AllColumnsEmpty())
+    ShowFileName();
+  else
+    ShowFileError(Tr("uqxfilerec.sformulaerror", "Formelfehler: "));
   const std::string head = RecordHeaderLine() + "\n";
   std::fwrite(head.data(), 1, head.size(), file_handle_);
   std::fflush(file_handle_);

@@ -9,13 +9,13 @@
 #include "editing/uEEFields.h"
 #include "editing/uEESubRows.h"
 #include "editing/uEditPanel.h"
-#include "widgets/uLangStrings.h"
 #include "editing/uPropertyEditor.h"
 #include "formula/uFormulaElement.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uFileLoader.h"
 #include "foundation/uSettingLoader.h"
 #include "instruments/uElementLabels.h"
+#include "widgets/uLangStrings.h"
 
 namespace qx {
 
@@ -151,6 +151,14 @@ QString TQXLUT::StatusText() const {
 std::string TQXLUT::GetTableCaption() {
   Reload();
   return (Tr("uqxlut.stablecaption", "Wertetabelle") + ": " + StatusText()).toStdString();
+}
+
+std::vector<double> TQXLUT::GetXValues() const {
+  return lut_.Table.ValuesLoaded ? lut_.Table.XValues : std::vector<double>();
+}
+
+std::vector<double> TQXLUT::GetYValues() const {
+  return lut_.Table.ValuesLoaded ? lut_.Table.YValues : std::vector<double>();
 }
 
 void TQXLUT::SetFileName(std::string value) {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "formula/udynamicfunctions.h"
 #include "editing/uQXControls.h"
+#include "formula/udynamicfunctions.h"
 
 namespace qx {
 
@@ -54,8 +54,10 @@ class TQXLUT : public TQXElement {
   // The value viewer's caption: reloads the file (so the status follows the
   // disk) and answers "Wertetabelle: " + status.
   std::string GetTableCaption();
-  std::vector<double> GetXValues() const { return lut_.Table.XValues; }
-  std::vector<double> GetYValues() const { return lut_.Table.YValues; }
+  // The loaded points for the value viewer: none when the last load read
+  // nothing (a file that does not open leaves only the defaults).
+  std::vector<double> GetXValues() const;
+  std::vector<double> GetYValues() const;
 
   const std::string& GetFileName() const { return FileName; }
   void SetFileName(std::string value);

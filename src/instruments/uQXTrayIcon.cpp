@@ -87,6 +87,7 @@ TColor TrayFrameColor(bool disabled, bool inValid, bool inEmpty, bool outValid, 
 const TFLSet* TQXTrayIcon::ClassSet = nullptr;
 QPointer<TEEListing> TQXTrayIcon::Listing;
 TEEEintrag* TQXTrayIcon::OutRow = nullptr;
+TEEEAuswahlFeld* TQXTrayIcon::TrayModeRow = nullptr;
 std::array<TEEEintrag*, TQXTrayIcon::kMaxIcons> TQXTrayIcon::IconRows{};
 std::function<bool()> TQXTrayIcon::TrayAvailable;
 
@@ -320,6 +321,8 @@ void TQXTrayIcon::SetOfflineFile(const std::string& value) {
 void TQXTrayIcon::UpdateRows() const {
   if (!Listing || TPropertyEditor::ShownObject() != static_cast<const TFLObject*>(this)) return;
   if (OutRow) OutRow->setVisible(!TrayMode);
+  // A refused switch-on leaves the value off: the box shows what holds.
+  if (TrayModeRow) EESetChecked(TrayModeRow->Check, TrayMode);
   for (int32_t i = 1; i < kMaxIcons; ++i)
     if (TEEEintrag* row = IconRows[static_cast<size_t>(i)]) row->setVisible(i < PicQty);
   Listing->Arrange();
@@ -366,8 +369,8 @@ void TQXTrayIcon::InitListing() {
   out->SetCaption(Tr("uqxtrayicon.strayausgangklick", "Ausgang (Klick)"));
   OutRow = out;
   TEEELinie::Add();
-  TEEEAuswahlFeld::Add(Tr("uqxtrayicon.straytraymodus", "Tray-Modus"), cap::Active(),
-                       A::Bool(&C::GetTrayMode, &C::SetTrayMode));
+  TrayModeRow = TEEEAuswahlFeld::Add(Tr("uqxtrayicon.straytraymodus", "Tray-Modus"), cap::Active(),
+                                     A::Bool(&C::GetTrayMode, &C::SetTrayMode));
   TEEELinie::Add();
   TEEEIntPaar::Add(cap::Position(), cap::X(), cap::Y(),
                    A::Int(&TQXElement::GetLeft, &TQXElement::SetLeft),

@@ -21,6 +21,7 @@ namespace qx {
 
 class TEEListing;
 class TEEEintrag;
+class TEEEAuswahlFeld;
 
 // Icon shown for a value among qty icons: the shared value-to-index rule,
 // the last icon for values beyond it.
@@ -43,6 +44,7 @@ class TQXTrayIcon : public TQXAnimElement {
   static QPointer<TEEListing> Listing;
   static const TFLSet* ClassSet;
   static TEEEintrag* OutRow;
+  static TEEEAuswahlFeld* TrayModeRow;
   static std::array<TEEEintrag*, kMaxIcons> IconRows;
   // Whether the desktop has a notification area; tests may say yes offscreen.
   static std::function<bool()> TrayAvailable;

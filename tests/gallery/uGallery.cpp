@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <tuple>
 #include <vector>
 
+#include "editing/uEEChoices.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uSettingLoader.h"
 #include "gui_support/UiWalk.h"
@@ -20,6 +22,10 @@
 #include "instruments/uQXNumericDisp.h"
 #include "instruments/uQXNumericOut.h"
 #include "instruments/uQXStringSend.h"
+#include "instruments/uQXLUT.h"
+#include "instruments/uQXTimeChart.h"
+#include "instruments/uQXTrayIcon.h"
+#include "instruments/uQXXYChart.h"
 #include "shell/uFileHandling.h"
 #include "shell/uInit.h"
 #include "widgets/uDialogs.h"
@@ -218,6 +224,68 @@ void ShootFaces(const QString& dir) {
   SheetTabs->SelectTab(0);
 }
 
+// Charts at the ends of their axes, the look-up table's value table for a
+// file that does not exist, and the tray icon listing after tray mode was
+// refused to a second element.
+void ShootCases(const QString& dir) {
+  walk::SelectPage(1);
+  SheetTabs->SelectTab(static_cast<int>(SheetTabs->Tabs.size()) - 1);
+  walk::Settle();
+
+  auto* time = TQXTimeChart::ElemCreate();
+  time->setGeometry(40, 40, 420, 240);
+  time->SetTMax(3600);
+  for (int i = 0; i <= 90; ++i) time->Buffer.Put({i * 40.0, 5 + 4 * std::sin(i / 9.0)});
+  time->UpdateDisplay();
+  auto* xy = TQXXYChart::ElemCreate();
+  xy->setGeometry(40, 300, 420, 240);
+  xy->SetXMax(1000);
+  xy->SetCurveQty(2);
+  xy->SetCurveStrength(1, 9);
+  xy->SetLineVisible(false);
+  for (int x = 0; x <= 1000; x += 25) {
+    xy->CurveElements[1]->SetValue(5 + 4 * std::sin(x / 150.0));
+    xy->CurveElements[2]->SetValue(5 + 4 * std::cos(x / 150.0));
+    xy->SetValue(x);
+  }
+  xy->UpdateDisplay();
+  TEditPanel::SelectElements({xy});
+  TPropertyEditor::ShowElement(*xy);
+  Shoot(MainForm, dir + "/case-charts-3600-1000.png");
+  TPropertyEditor::HideListing();
+  walk::DeleteInstrument(time);
+  walk::DeleteInstrument(xy);
+
+  TQXElement* lut = walk::ShowInstrument(*TQXElement::FindClass("QXLUT"));
+  if (auto* l = dynamic_cast<TQXLUT*>(lut)) {
+    l->SetFileName("/nonexistent/table.txt");
+    TEESubListing::ShowSubListing(TQXLUT::ValuesListing);
+    Shoot(MainForm, dir + "/case-lut-missing-file.png");
+    TEESubListing::HideAll();
+  }
+  TPropertyEditor::HideListing();
+  walk::DeleteInstrument(lut);
+
+  // Tray mode needs a notification area; offscreen says there is one.
+  TQXTrayIcon::TrayAvailable = [] { return true; };
+  auto* first = dynamic_cast<TQXTrayIcon*>(
+      walk::ShowInstrument(*TQXElement::FindClass("QXTrayIcon"), {40, 40}));
+  auto* second = dynamic_cast<TQXTrayIcon*>(
+      walk::ShowInstrument(*TQXElement::FindClass("QXTrayIcon"), {40, 100}));
+  if (first && second) {
+    first->SetTrayMode(true);
+    if (TQXTrayIcon::TrayModeRow) TQXTrayIcon::TrayModeRow->Check->click();  // refused
+    Shoot(MainForm, dir + "/case-trayicon-refused.png");
+    first->SetTrayMode(false);
+  }
+  TPropertyEditor::HideListing();
+  walk::DeleteInstrument(second);
+  walk::DeleteInstrument(first);
+  TQXTrayIcon::TrayAvailable = nullptr;
+  SheetTabs->SelectTab(0);
+  walk::SelectPage(0);
+}
+
 }  // namespace
 }  // namespace qx
 
@@ -257,6 +325,7 @@ int main(int argc, char** argv) {
       walk::SetLanguage(code);
       ShootInstruments(out + "/" + QString::fromStdString(code));
       ShootFaces(out + "/" + QString::fromStdString(code));
+      ShootCases(out + "/" + QString::fromStdString(code));
     }
     walk::SetLanguage("de");
     GlobalFree();
