@@ -195,7 +195,10 @@ void GlobalInit(TMainForm& form) {
     TPortBox::Deselect();
     TPortBox::SelectedBox = nullptr;
   };
-  PortList->OnAfterFreeAll = [] { TPortBox::ArrangeBoxes(); };
+  PortList->OnAfterFreeAll = [] {
+    TPortBox::ArrangeBoxes();
+    if (Term) Term->PortsFreed();
+  };
 
   InitFileLoader();
   G->content = std::make_unique<TProjectContentImpl>();

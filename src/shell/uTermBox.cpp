@@ -64,7 +64,11 @@ TTermBox::TTermBox(QWidget* parent) : QWidget(parent) {
   connect(ScrollBar, &QScrollBar::valueChanged, Area, [this] { Area->update(); });
   charFont_ = Shrunk(MakeFont("Lucida Console", 11, QFont::Monospace),
                      [](const QFont& f) { return QFontMetrics(f).height() <= kCharHeight; });
+  // Few faces have the control pictures: the one asked for where it is
+  // installed, else the one the install step brings (fonts-symbola), before
+  // whatever stand-in the machine's font setup would choose.
   symbolFont_ = MakeFont("Arial Unicode MS", 12, QFont::SansSerif);
+  symbolFont_.setFamilies({QStringLiteral("Arial Unicode MS"), QStringLiteral("Symbola")});
   hexFont_ = Shrunk(MakeFont("Segoe UI", 6, QFont::SansSerif), [](const QFont& f) {
     return QFontMetrics(f).tightBoundingRect(kHexDigits).height() <= kHexInk;
   });
