@@ -10,13 +10,13 @@
 #include "editing/uEECaptions.h"
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
-#include "widgets/uLangStrings.h"
 #include "editing/uPropertyEditor.h"
+#include "editing/uSendAnim.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uNumText.h"
 #include "foundation/uStrSearch.h"
 #include "instruments/uElementLabels.h"
-#include "editing/uSendAnim.h"
+#include "widgets/uLangStrings.h"
 
 namespace qx {
 

@@ -804,9 +804,9 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 void TMainForm::keyPressEvent(QKeyEvent* event) {
   QWidget* focus = QApplication::focusWidget();
   if (RunSheet && RunSheet->isVisible() && !(focus && RunSheet->isAncestorOf(focus))) {
-    const bool field = focus && (focus->testAttribute(Qt::WA_InputMethodEnabled) ||
-                                 PanelProperties->isAncestorOf(focus) ||
-                                 PanelChannelArea->isAncestorOf(focus));
+    const bool field =
+        focus && (focus->testAttribute(Qt::WA_InputMethodEnabled) ||
+                  PanelProperties->isAncestorOf(focus) || PanelChannelArea->isAncestorOf(focus));
     if (field ? RunSheet->FileShortcut(event) : RunSheet->FormKeyDown(event)) {
       event->accept();
       return;

@@ -59,7 +59,7 @@ class TTerm final : public TTermSink {
   TShapeFrame* StatusFrame = nullptr;
 
   std::atomic<bool> Active{false};
-  int32_t PortIndex = 0;  // 0-based position of the chosen port
+  int32_t PortIndex = 0;    // 0-based position of the chosen port
   uint64_t PortSerial = 0;  // the chosen port itself (its Serial); 0: none yet
   std::atomic<bool> NewData{false};
   std::atomic<bool> Paused{false};

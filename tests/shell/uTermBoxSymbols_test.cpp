@@ -1,7 +1,7 @@
 // The control pictures of the Terminal page's character view: the face the
 // view draws them in has a glyph for each of them (U+2400 to U+2420 for the
-// bytes below 32, U+2421 for 127), and each cell shows its own picture, not
-// the empty box of a missing glyph.
+// bytes below 32, U+2421 for 127) that fits its cell, and each cell shows its
+// own picture, not the empty box of a missing glyph.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -53,6 +53,8 @@ TEST_P(TermBoxSymbols, TheViewsFaceHasEveryControlPicture) {
   for (uint8_t b : ControlBytes()) {
     SCOPED_TRACE(b);
     EXPECT_TRUE(fm.inFontUcs4(Symbol(b)));
+    // Within its cell: a wider picture would reach into the next one.
+    EXPECT_LE(fm.horizontalAdvance(QString(QChar(Symbol(b)))), TTermBox::kCellWidth);
     // The face that really draws it has the character itself.
     QTextLayout layout(QString(QChar(Symbol(b))), font);
     layout.beginLayout();
@@ -74,8 +76,9 @@ TEST_P(TermBoxSymbols, EachControlByteShowsItsOwnPicture) {
     box_->AddSymbol(b, Symbol(b));
     box_->DrawAll();
     // The character band of the first cell.
-    const QImage band = box_->Bitmap.toImage().convertToFormat(QImage::Format_RGB32).copy(
-        0, 9, TTermBox::kCellWidth, 20);
+    const QImage band = box_->Bitmap.toImage()
+                            .convertToFormat(QImage::Format_RGB32)
+                            .copy(0, 9, TTermBox::kCellWidth, 20);
     int ink = 0;
     for (int y = 0; y < band.height(); ++y)
       for (int x = 0; x < band.width(); ++x) ink += qGray(band.pixel(x, y)) < 160;

@@ -35,8 +35,9 @@ class TOpenAnswers final : public TDialogProvider {
 std::string Project(std::initializer_list<int> clientPorts) {
   std::string text;
   for (int p : clientPorts) {
-    text += "QXUDPPORT\r\nip \"127.0.0.1\"\r\nport \"0\"\r\nclientIp \"127.0.0.1\"\r\nclientPort \"" +
-            std::to_string(p) + "\"\r\n";
+    text +=
+        "QXUDPPORT\r\nip \"127.0.0.1\"\r\nport \"0\"\r\nclientIp \"127.0.0.1\"\r\nclientPort \"" +
+        std::to_string(p) + "\"\r\n";
   }
   return text + "QXSHEET\r\nname \"A\"\r\n";
 }
@@ -103,10 +104,12 @@ TEST_F(TerminalPortAfterLoad, TheChoiceKeepsItsPositionAcrossALoad) {
   };
   const std::vector<Case> cases = {
       {"the same project again", [&] { Open(two); }, 1, 7},
-      {"New, then the same project", [&] {
+      {"New, then the same project",
+       [&] {
          FileHandling->New();
          Open(two);
-       }, 1, 7},
+       },
+       1, 7},
       {"a project with more ports", [&] { Open(three); }, 1, 2},
       {"a project with fewer ports", [&] { Open(one); }, 0, 5},
   };

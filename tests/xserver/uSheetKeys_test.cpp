@@ -80,7 +80,8 @@ TEST_F(SheetKeys, FileShortcutsAndPasteWhereverAClickOrADeletionLeftTheFocus) {
          Click(form->CheckBoxCompileState);
          Click(form->CheckBoxCompileState);
        }},
-      {"ribbon background", 0, [&] { Click(form->PageRun, QPoint(form->PageRun->width() - 20, 40)); }},
+      {"ribbon background", 0,
+       [&] { Click(form->PageRun, QPoint(form->PageRun->width() - 20, 40)); }},
       {"Extras menu", 0,
        [&] {
          Click(form->IconButtonExtras);

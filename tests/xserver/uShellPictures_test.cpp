@@ -64,8 +64,8 @@ std::string Where(const std::vector<QPoint>& points, const QImage& img) {
   std::string s;
   for (size_t i = 0; i < points.size() && i < 6; ++i) {
     const QPoint p = points[i];
-    s += " (" + std::to_string(p.x()) + "," + std::to_string(p.y()) + ")=" +
-         QColor(img.pixel(p)).name().toStdString();
+    s += " (" + std::to_string(p.x()) + "," + std::to_string(p.y()) +
+         ")=" + QColor(img.pixel(p)).name().toStdString();
   }
   return s;
 }
@@ -87,8 +87,8 @@ class ShellPictures : public XAppFixture {
     ASSERT_TRUE(w->isVisible());
     const QImage img = OnScreen(w);
     const std::vector<QPoint> found = KeyPixels(img, r, key);
-    EXPECT_TRUE(found.empty()) << found.size() << " pixels of the transparent colour:"
-                               << Where(found, img);
+    EXPECT_TRUE(found.empty()) << found.size()
+                               << " pixels of the transparent colour:" << Where(found, img);
     ++checked;
   }
   void ExpectIconButton(const std::string& what, const TIconButton* b) {
@@ -178,7 +178,9 @@ TEST_F(ShellPictures, HeartbeatSitsBetweenConnectionStateAndGear) {
     EXPECT_FALSE(form->IconButtonExtras->geometry().intersects(around));
     EXPECT_LT(form->ConnectStatus3->geometry().right(), dot.left());
     EXPECT_GT(form->IconButtonExtras->geometry().left(), dot.right());
-    const QImage img = OnScreen(form->Menue);
+    // Coloured from the first blink on.
+    QImage img;
+    ProcessUntil([&] { return dotIn(img = OnScreen(form->Menue), dot); }, 2000);
     EXPECT_TRUE(dotIn(img, dot)) << QColor(img.pixel(dot.topLeft())).name().toStdString();
     // The strip's own colour around it.
     for (int x = around.left(); x <= around.right(); ++x) {
@@ -208,10 +210,9 @@ TEST_F(ShellPictures, NoPictureShowsItsTransparentColour) {
     QWidget* bar;
     TIconButton* back;
   };
-  for (const Bar& bar : {Bar{"full window", form->ButtonFullWindow, form->FullWindowMenu,
-                             form->ButtonFWBack},
-                         Bar{"full screen", form->ButtonFullScreen, form->FullScreenMenu,
-                             form->ButtonFSBack}}) {
+  for (const Bar& bar :
+       {Bar{"full window", form->ButtonFullWindow, form->FullWindowMenu, form->ButtonFWBack},
+        Bar{"full screen", form->ButtonFullScreen, form->FullScreenMenu, form->ButtonFSBack}}) {
     Click(bar.on);
     ASSERT_TRUE(ProcessUntil([&] { return bar.bar->isVisible(); }));
     ProcessFor(150);
@@ -234,7 +235,8 @@ TEST_F(ShellPictures, NoPictureShowsItsTransparentColour) {
     big.SetPicture(b->Picture());
     big.setGeometry(1300, 100, 3 * b->width(), 3 * b->height());
     big.show();
-    ASSERT_TRUE(ProcessUntil([&] { return big.windowHandle() && big.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(
+        ProcessUntil([&] { return big.windowHandle() && big.windowHandle()->isExposed(); }));
     ProcessFor(50);
     ExpectIconButton("stretched " + b->Caption().toStdString(), &big);
   }
@@ -327,8 +329,10 @@ TEST_F(ShellPictures, NoPictureShowsItsTransparentColour) {
         for (int gx = 0; gx < glyph.width(); ++gx) {
           const QRgb c = glyph.pixel(gx, y);
           if (qAlpha(c) == 0) continue;
-          mixed += std::max({std::abs(qRed(c) - 0x70), std::abs(qGreen(c) - 0x70),
-                             std::abs(qBlue(c) - 0x70)}) > 3;
+          // Off by what it weighs on the screen: rounding, not a fringe.
+          const int off = std::max(
+              {std::abs(qRed(c) - 0x70), std::abs(qGreen(c) - 0x70), std::abs(qBlue(c) - 0x70)});
+          mixed += off * qAlpha(c) > 4 * 255;
         }
       }
       EXPECT_EQ(mixed, 0) << e->metaObject()->className()

@@ -324,11 +324,17 @@ TFontDesc QFontToFontDesc(const QFont& font, TColor color) {
   return d;
 }
 
-TQxFont FontDescToQxFont(const TFontDesc& desc) { return TQxFont{FontDescToQFont(desc), desc.Color}; }
+TQxFont FontDescToQxFont(const TFontDesc& desc) {
+  return TQxFont{FontDescToQFont(desc), desc.Color};
+}
 
-TFontDesc QxFontToFontDesc(const TQxFont& font) { return QFontToFontDesc(font.Font, font.Color); }
+TFontDesc QxFontToFontDesc(const TQxFont& font) {
+  return QFontToFontDesc(font.Font, font.Color);
+}
 
-void InstallDefaultFont() { SetDefaultFont(QFontToFontDesc(QGuiApplication::font(), 0)); }
+void InstallDefaultFont() {
+  SetDefaultFont(QFontToFontDesc(QGuiApplication::font(), 0));
+}
 
 int PointSizeOf(const QFont& font) {
   if (font.pointSize() > 0) return font.pointSize();
