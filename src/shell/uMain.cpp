@@ -1,6 +1,6 @@
 #include "shell/uMain.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -802,7 +802,7 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 // twice; a field and the property panel and channel list beside the sheet
 // give only the file shortcuts.
 void TMainForm::keyPressEvent(QKeyEvent* event) {
-  QWidget* focus = QApplication::focusWidget();
+  QWidget* focus = focusWidget();
   if (RunSheet && RunSheet->isVisible() && !(focus && RunSheet->isAncestorOf(focus))) {
     const bool field =
         focus && (focus->testAttribute(Qt::WA_InputMethodEnabled) ||
