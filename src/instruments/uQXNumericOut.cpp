@@ -231,15 +231,7 @@ void TQXNumericOut::RenderGlyph(int buttonSize) {
     button_->setIcon(QIcon());
     return;
   }
-  TPixelBuffer scaled(s, s);
-  ScaleBitmap(ImageToPixelBuffer(glyphSource_), scaled);
-  QImage glyph = PixelBufferToImage(scaled).convertToFormat(QImage::Format_ARGB32);
-  const QRgb key = ColorToQRgb(kGlyphTransparent) & RGB_MASK;
-  for (int y = 0; y < glyph.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(glyph.scanLine(y));
-    for (int x = 0; x < glyph.width(); ++x)
-      if ((line[x] & RGB_MASK) == key) line[x] = 0;
-  }
+  const QImage glyph = ScaleBitmapKeyed(glyphSource_, s, s, kGlyphTransparent);
   button_->setIconSize(QSize(s, s));
   button_->setIcon(QIcon(QPixmap::fromImage(glyph)));
 }

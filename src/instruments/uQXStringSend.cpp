@@ -21,18 +21,7 @@ constexpr int kCaptionGap = 5;  // between the caption line and the field
 
 // The arrow resampled to a square of side, its background see-through.
 QImage RenderGlyph(const QImage& source, int side) {
-  if (source.isNull() || side <= 0) return {};
-  TPixelBuffer dest(side, side);
-  ScaleBitmap(ImageToPixelBuffer(source), dest);
-  QImage glyph = PixelBufferToImage(dest).convertToFormat(QImage::Format_ARGB32);
-  const QRgb clear = ColorToQRgb(kGlyphTransparent);
-  for (int y = 0; y < glyph.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(glyph.scanLine(y));
-    for (int x = 0; x < glyph.width(); ++x) {
-      if ((line[x] & 0xFFFFFF) == (clear & 0xFFFFFF)) line[x] = 0;
-    }
-  }
-  return glyph;
+  return ScaleBitmapKeyed(source, side, side, kGlyphTransparent);
 }
 }  // namespace
 

@@ -11,8 +11,8 @@
 #include "editing/uChannelTable.h"
 #include "editing/uCopyPaste.h"
 #include "editing/uEditPanel.h"
-#include "widgets/uLangStrings.h"
 #include "editing/uPropertyEditor.h"
+#include "editing/uQXControls.h"
 #include "editing/uSheet.h"
 #include "editing/uSheetBckgnd.h"
 #include "editing/uSheetTabs.h"
@@ -28,7 +28,6 @@
 #include "foundation/uSettingLoader.h"
 #include "foundation/uTiming.h"
 #include "instruments/uQXClasses.h"
-#include "editing/uQXControls.h"
 #include "shell/EmbeddedModalForm.h"
 #include "shell/uAbout.h"
 #include "shell/uCmdArgs.h"
@@ -44,10 +43,11 @@
 #include "shell/uProjectContent.h"
 #include "shell/uRunSheet.h"
 #include "shell/uSheetSelect.h"
-#include "widgets/uTabBar.h"
 #include "shell/uTermBox.h"
 #include "shell/uTerminalSheet.h"
 #include "shell/uWindowMode.h"
+#include "widgets/uLangStrings.h"
+#include "widgets/uTabBar.h"
 
 namespace qx {
 
@@ -195,7 +195,10 @@ void GlobalInit(TMainForm& form) {
     TPortBox::Deselect();
     TPortBox::SelectedBox = nullptr;
   };
-  PortList->OnAfterFreeAll = [] { TPortBox::ArrangeBoxes(); };
+  PortList->OnAfterFreeAll = [] {
+    TPortBox::ArrangeBoxes();
+    if (Term) Term->PortsFreed();
+  };
 
   InitFileLoader();
   G->content = std::make_unique<TProjectContentImpl>();

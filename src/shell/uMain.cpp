@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "channels/uComPort.h"
@@ -29,6 +30,7 @@
 #include "shell/uInterfaceSheet.h"
 #include "shell/uLangUpdate.h"
 #include "shell/uPortBox.h"
+#include "shell/uRunSheet.h"
 #include "shell/uStatusFrame.h"
 #include "shell/uTerminalSheet.h"
 #include "shell/uWindowMode.h"
@@ -46,9 +48,14 @@ namespace {
 constexpr TColor kRibbonColor = 0xF0E9E3;
 constexpr TColor kRibbonPageColor = 0xFCF5EF;
 constexpr int kMenueHeight = 121;
-// The tab strip lies between the file buttons and the connection state.
+// The menu strip's top row, right to left: the gear, the heartbeat 36
+// pixels from the right edge, the connection state a few pixels left of it,
+// then the tab strip from the file buttons up to the connection state.
+constexpr int kAliveRight = 36;
+constexpr int kStatusWidth = 100;
+constexpr int kStatusRight = kAliveRight + 4 + kStatusWidth;
 constexpr int kTabStripLeft = 120;
-constexpr int kTabStripRightGap = 135;
+constexpr int kTabStripRightGap = kStatusRight + 1;
 constexpr int kRibbonMargin = 4;
 constexpr int kMinimumHeight = 400;
 
@@ -293,12 +300,16 @@ void TMainForm::BuildRunRibbon() {
 
 namespace {
 
-// Pictures of the bar buttons, drawn: connect, disconnect, back, close.
+// Pictures of the bar buttons, drawn for the 27 x 27 face of a 29 pixel icon
+// button: connect, disconnect, back, close. Smoothed on a see-through
+// ground, so their edges blend into the button's colour; on a transparent
+// colour they would keep a fringe of it.
 QImage BarPicture(int kind) {
-  QImage img(21, 21, QImage::Format_RGB32);
-  img.fill(ColorToQColor(0x00FF00));  // the icon button's transparent colour
+  QImage img(27, 27, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(27.0 / 21.0, 27.0 / 21.0);  // drawn on a 21 pixel grid
   p.setPen(Qt::NoPen);
   switch (kind) {
     case 0:
@@ -325,11 +336,11 @@ QImage BarPicture(int kind) {
 }
 
 // Pictures of the menu strip's file buttons, drawn for the 27 x 27 face of a
-// 29 pixel icon button: new, open, save as, save, extras. No smoothing: an
-// edge blended into the transparent green would stay visible as a fringe.
+// 29 pixel icon button: new, open, save as, save, extras. On a see-through
+// ground, so no transparent colour can show anywhere.
 QImage MenuPicture(int kind) {
-  QImage img(27, 27, QImage::Format_RGB32);
-  img.fill(ColorToQColor(0x00FF00));
+  QImage img(27, 27, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
   QPainter p(&img);
   const QColor outline = ColorToQColor(0x505050);
   auto page = [&](int x, int y, int w, int h) {
@@ -395,7 +406,7 @@ QImage MenuPicture(int kind) {
       }
       p.resetTransform();
       p.drawEllipse(QRect(5, 5, 18, 18));
-      p.setBrush(ColorToQColor(0x00FF00));
+      p.setCompositionMode(QPainter::CompositionMode_Clear);  // the hole
       p.drawEllipse(QRect(10, 10, 8, 8));
       break;
     }
@@ -748,8 +759,8 @@ void TMainForm::Arrange() {
   if (TabBar)
     TabBar->setGeometry(kTabStripLeft, 0, std::max(0, w - kTabStripLeft - kTabStripRightGap), 30);
   MenueBar->setGeometry(0, 30, w, 90);
-  ConnectStatus3->setGeometry(w - 134, 4, 100, 22);
-  if (Alive->parentWidget() == Menue) Alive->setGeometry(w - 30, 35, 4, 4);
+  ConnectStatus3->setGeometry(w - kStatusRight, 4, kStatusWidth, 22);
+  if (Alive->parentWidget() == Menue) Alive->setGeometry(w - kAliveRight, 6, 4, 4);
   FullWindowMenu->move(w - FullWindowMenu->width(), 0);
   FullScreenMenu->move(w - FullScreenMenu->width(), 0);
   // Full window and full screen hide the menu strip: the pages fill the window.
@@ -782,6 +793,26 @@ void TMainForm::UpdateMinimumSize() {
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   Arrange();
+}
+
+// A key that no control took ends here: from a ribbon or menu strip button
+// that kept the focus after a click, from where a removed instrument left
+// it, or with no focus at all. On the Run and Edit pages it is the sheet
+// area's key. Keys that passed the run page on their way are not seen
+// twice; a field and the property panel and channel list beside the sheet
+// give only the file shortcuts.
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+  QWidget* focus = focusWidget();
+  if (RunSheet && RunSheet->isVisible() && !(focus && RunSheet->isAncestorOf(focus))) {
+    const bool field =
+        focus && (focus->testAttribute(Qt::WA_InputMethodEnabled) ||
+                  PanelProperties->isAncestorOf(focus) || PanelChannelArea->isAncestorOf(focus));
+    if (field ? RunSheet->FileShortcut(event) : RunSheet->FormKeyDown(event)) {
+      event->accept();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -114,6 +114,7 @@ class TMainForm : public QWidget, public TRunView, public TLossLabels {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildRibbon();

@@ -26,6 +26,7 @@ QFont MakeFont(const char* family, int points, QFont::StyleHint hint) {
 constexpr int kHexBand = 9;
 constexpr int kHexInk = kHexBand - 2;
 constexpr int kCharHeight = 18;
+constexpr int kSymbolHeight = 20;  // the lower band
 
 template <class Fits>
 QFont Shrunk(QFont font, Fits fits) {
@@ -64,7 +65,19 @@ TTermBox::TTermBox(QWidget* parent) : QWidget(parent) {
   connect(ScrollBar, &QScrollBar::valueChanged, Area, [this] { Area->update(); });
   charFont_ = Shrunk(MakeFont("Lucida Console", 11, QFont::Monospace),
                      [](const QFont& f) { return QFontMetrics(f).height() <= kCharHeight; });
-  symbolFont_ = MakeFont("Arial Unicode MS", 12, QFont::SansSerif);
+  // Few faces have the control pictures: the one asked for where it is
+  // installed, else the one the install step brings (fonts-freefont-ttf),
+  // before whatever stand-in the machine's font setup would choose. Made
+  // smaller where the widest of them would reach into the next cell.
+  QFont symbols = MakeFont("Arial Unicode MS", 12, QFont::SansSerif);
+  symbols.setFamilies({QStringLiteral("Arial Unicode MS"), QStringLiteral("FreeSans")});
+  symbolFont_ = Shrunk(symbols, [](const QFont& f) {
+    const QFontMetrics fm(f);
+    int widest = 0;
+    for (char16_t c = 0x2400; c <= 0x2421; ++c)
+      widest = std::max(widest, fm.horizontalAdvance(QString(QChar(c))));
+    return widest <= kCellWidth && fm.height() <= kSymbolHeight;
+  });
   hexFont_ = Shrunk(MakeFont("Segoe UI", 6, QFont::SansSerif), [](const QFont& f) {
     return QFontMetrics(f).tightBoundingRect(kHexDigits).height() <= kHexInk;
   });

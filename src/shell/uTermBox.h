@@ -67,6 +67,8 @@ class TTermBox : public QWidget {
   TTermArea* Area;
   QScrollBar* ScrollBar;
   QPixmap Bitmap;
+  // The face the symbols of control bytes are drawn in.
+  const QFont& SymbolFont() const { return symbolFont_; }
 
   // Paints every visible row into Bitmap (also sets the scroll bar up).
   void DrawAll();

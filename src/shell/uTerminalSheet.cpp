@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <thread>
+#include <utility>
 
 #include "channels/uLossNotify.h"
 #include "channels/uQXPorts.h"
@@ -170,7 +171,12 @@ bool TTerm::FollowChosenPort() {
   else if (gone || PortIndex >= n)
     PortIndex = 0;
   PortSerial = PortIndex < n ? PortList->At(PortIndex)->Serial() : 0;
-  return gone;
+  return gone || std::exchange(portsFreed_, false);
+}
+
+void TTerm::PortsFreed() {
+  PortSerial = 0;
+  portsFreed_ = true;
 }
 
 void TTerm::FillChoice() {

@@ -59,7 +59,7 @@ class TTerm final : public TTermSink {
   TShapeFrame* StatusFrame = nullptr;
 
   std::atomic<bool> Active{false};
-  int32_t PortIndex = 0;  // 0-based position of the chosen port
+  int32_t PortIndex = 0;    // 0-based position of the chosen port
   uint64_t PortSerial = 0;  // the chosen port itself (its Serial); 0: none yet
   std::atomic<bool> NewData{false};
   std::atomic<bool> Paused{false};
@@ -87,6 +87,9 @@ class TTerm final : public TTermSink {
   void SelectPort();
   void FillPortList();
   void PortChoiceChanged();
+  // Every port was freed (a new project, a project load): the ports that
+  // come are all new, so the choice keeps its position, not a port.
+  void PortsFreed();
   void FlushChars();
   void FlushRecv();
   void FlushSent();
@@ -95,14 +98,16 @@ class TTerm final : public TTermSink {
   void ShowByte(uint8_t b);
   void ShowEscape(uint8_t partner);
   // Finds the chosen port again after ports were added or deleted and sets
-  // PortIndex to its position; answers true when it is gone (the choice then
-  // falls back to the first port).
+  // PortIndex to its position; answers true when the shown traffic is no
+  // longer the chosen port's: it is gone (the choice then falls back to the
+  // first port), or every port was freed since.
   bool FollowChosenPort();
   void FillChoice();
   // used: -1 for the send grid (no second cell).
   static void AddRow(QTableWidget* grid, int32_t& count, const std::string& text, int used);
 
   TTerminalSheet& sheet_;
+  bool portsFreed_ = false;
 };
 
 // The program's terminal page and its controller; set by start-up.

@@ -46,14 +46,16 @@ void TIconButton::Prepare() {
   }
   // Not the hover colour: the picture is prepared only on changes.
   const TColor key = FAlpha == AlphaDefault ? BaseColor : FAlpha;
-  QImage img(w, h, QImage::Format_RGB32);
-  img.fill(ColorToQColor(key));
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
   if (!FPicture.isNull()) {
-    // No smoothing: a blended edge would no longer match the transparent colour.
+    // The transparent colour goes before the picture is stretched, and the
+    // picture's own alpha stays: its edges blend into the colour the button
+    // shows, never into the transparent one. No smoothing, as before.
     QPainter p(&img);
-    p.drawImage(QRect(0, 0, w, h), FPicture);
+    p.drawImage(QRect(0, 0, w, h), MaskColor(FPicture, key));
   }
-  Buffer = MaskColor(img, key);
+  Buffer = img;
 }
 
 void TIconButton::resizeEvent(QResizeEvent*) {

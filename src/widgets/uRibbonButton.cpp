@@ -51,7 +51,7 @@ QImage MaskColor(const QImage& image, TColor transparent) {
   for (int y = 0; y < out.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < out.width(); ++x)
-      if (qAlpha(line[x]) == 255 && (line[x] & RGB_MASK) == key) line[x] = 0;
+      if ((line[x] & RGB_MASK) == key) line[x] = 0;  // half covered as well
   }
   return out;
 }

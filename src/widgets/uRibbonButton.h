@@ -16,7 +16,8 @@ namespace qx {
 [[nodiscard]] TColor Blend(TColor a, TColor b, double t);
 
 // The image with every pixel of colour `transparent` made fully transparent
-// (ARGB32). A system colour is resolved first.
+// (ARGB32), also where the image itself covers it only partly. A system
+// colour is resolved first.
 [[nodiscard]] QImage MaskColor(const QImage& image, TColor transparent);
 
 struct TRibbonColorSet {

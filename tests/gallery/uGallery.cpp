@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "channels/uTerminal.h"
 #include "editing/uEEChoices.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uSettingLoader.h"
@@ -28,6 +29,9 @@
 #include "instruments/uQXXYChart.h"
 #include "shell/uFileHandling.h"
 #include "shell/uInit.h"
+#include "shell/uTermBox.h"
+#include "shell/uTerminalSheet.h"
+#include "shell/uWindowMode.h"
 #include "widgets/uDialogs.h"
 
 namespace qx {
@@ -67,6 +71,65 @@ void ShootPages(const QString& dir) {
       [&](const QString& name, QWidget*) { Shoot(MainForm, dir + "/modal-" + name + ".png"); });
   walk::ForEachMenu(
       [&](const QString& name, QMenu* menu) { Shoot(menu, dir + "/menu-" + name + ".png"); });
+}
+
+// A part of w's picture, enlarged so that single pixels show.
+void ShootEnlarged(QWidget* w, const QRect& part, int times, const QString& file) {
+  walk::Settle(60);
+  const QImage img = w->grab(part).toImage();
+  if (!img.scaled(img.size() * times, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(file)) {
+    std::fprintf(stderr, "cannot write %s\n", file.toUtf8().constData());
+    return;
+  }
+  ++shots;
+}
+
+// The shell's own pictures: the menu strip with the heartbeat as a run
+// shows it, the full window and full screen bars, the icons enlarged, and
+// the Terminal page with the control bytes drawn as their symbols.
+void ShootShell(const QString& dir) {
+  QDir().mkpath(dir);
+  TMainForm& form = *MainForm;
+  walk::SelectPage(0);
+  form.ShowState(StateConnected);
+  form.SetAliveColor(kAliveWhite);
+  const int w = form.width();
+  Shoot(form.Menue, dir + "/shell-menustrip-heartbeat.png");
+  ShootEnlarged(form.Menue, QRect(w - 170, 0, 170, 30), 4, dir + "/shell-menustrip-right-x4.png");
+  ShootEnlarged(form.Menue, QRect(0, 0, 120, 30), 4, dir + "/shell-menustrip-icons-x4.png");
+  struct Mode {
+    const char* name;
+    void (TWindowMode::*on)();
+    void (TWindowMode::*off)();
+    QWidget* bar;
+  };
+  for (const Mode& m : {Mode{"fullwindow", &TWindowMode::FullWindowOn, &TWindowMode::FullWindowOff,
+                             form.FullWindowMenu},
+                        Mode{"fullscreen", &TWindowMode::FullScreenOn, &TWindowMode::FullScreenOff,
+                             form.FullScreenMenu}}) {
+    (WindowMode->*m.on)();
+    walk::Settle(100);
+    Shoot(&form, dir + "/shell-" + m.name + ".png");
+    ShootEnlarged(m.bar, m.bar->rect(), 4, dir + "/shell-" + m.name + "-bar-x4.png");
+    (WindowMode->*m.off)();
+    walk::Settle(100);
+  }
+  form.ShowState(StateDisconnected);
+
+  walk::SelectPage(3);
+  Term->Clear();
+  std::vector<uint8_t> bytes;
+  for (int b = 0; b < 32; ++b) bytes.push_back(static_cast<uint8_t>(b));
+  bytes.push_back(127);
+  for (char c : std::string("#1F12,5;\r\n")) bytes.push_back(static_cast<uint8_t>(c));
+  Term->AddBytes(bytes);
+  Term->AddPacketMark();
+  Term->FlushChars();
+  Shoot(&form, dir + "/shell-terminal-controlbytes.png");
+  ShootEnlarged(TermBox, QRect(0, 0, std::min(TermBox->width(), 420), 90), 3,
+                dir + "/shell-terminal-controlbytes-x3.png");
+  Term->Clear();
+  walk::SelectPage(0);
 }
 
 // Instruments on an empty sheet of their own (the last one), each with its
@@ -318,6 +381,10 @@ int main(int argc, char** argv) {
     for (const std::string& code : walk::Languages()) {
       walk::SetLanguage(code);
       ShootPages(out + "/" + QString::fromStdString(code));
+    }
+    for (const std::string& code : walk::Languages()) {
+      walk::SetLanguage(code);
+      ShootShell(out + "/" + QString::fromStdString(code));
     }
     walk::SetLanguage("de");
     SheetTabs->NewTab();

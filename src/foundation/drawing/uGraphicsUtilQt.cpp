@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPalette>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -50,6 +51,39 @@ TPixelBuffer ImageToPixelBuffer(const QImage& image) {
     for (int32_t x = 0; x < buf.Width; ++x) buf.At(x, y) = QRgbToColor(line[x]);
   }
   return buf;
+}
+
+QImage ScaleBitmapKeyed(const QImage& source, int w, int h, TColor transparent) {
+  if (source.isNull() || w <= 0 || h <= 0) return {};
+  const TPixelBuffer src = ImageToPixelBuffer(source);
+  const TColor key = ColorToRGB(transparent) & 0xFFFFFF;
+  // How much of each pixel the picture covers, resampled the same way.
+  TPixelBuffer cover(src.Width, src.Height);
+  for (size_t i = 0; i < src.Pixels.size(); ++i)
+    cover.Pixels[i] = (src.Pixels[i] & 0xFFFFFF) == key ? 0 : 0xFFFFFF;
+  TPixelBuffer scaled(w, h), scaledCover(w, h);
+  ScaleBitmap(src, scaled);
+  ScaleBitmap(cover, scaledCover);
+  QImage out(w, h, QImage::Format_ARGB32);
+  const int kr = GetRValue(key), kg = GetGValue(key), kb = GetBValue(key);
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const int a = GetRValue(scaledCover.At(x, y));
+      const TColor c = scaled.At(x, y);
+      if (a == 0) {
+        line[x] = 0;
+        continue;
+      }
+      // c = a * colour + (1 - a) * key: take the key's share out again.
+      auto unmix = [a](int mixed, int keyPart) {
+        const double v = (mixed * 255.0 - (255 - a) * keyPart) / a;
+        return static_cast<int>(std::clamp(std::nearbyint(v), 0.0, 255.0));
+      };
+      line[x] = qRgba(unmix(GetRValue(c), kr), unmix(GetGValue(c), kg), unmix(GetBValue(c), kb), a);
+    }
+  }
+  return out;
 }
 
 // ---------------------------------------------------------- system colours
@@ -290,11 +324,17 @@ TFontDesc QFontToFontDesc(const QFont& font, TColor color) {
   return d;
 }
 
-TQxFont FontDescToQxFont(const TFontDesc& desc) { return TQxFont{FontDescToQFont(desc), desc.Color}; }
+TQxFont FontDescToQxFont(const TFontDesc& desc) {
+  return TQxFont{FontDescToQFont(desc), desc.Color};
+}
 
-TFontDesc QxFontToFontDesc(const TQxFont& font) { return QFontToFontDesc(font.Font, font.Color); }
+TFontDesc QxFontToFontDesc(const TQxFont& font) {
+  return QFontToFontDesc(font.Font, font.Color);
+}
 
-void InstallDefaultFont() { SetDefaultFont(QFontToFontDesc(QGuiApplication::font(), 0)); }
+void InstallDefaultFont() {
+  SetDefaultFont(QFontToFontDesc(QGuiApplication::font(), 0));
+}
 
 int PointSizeOf(const QFont& font) {
   if (font.pointSize() > 0) return font.pointSize();

@@ -28,6 +28,11 @@ TColor QRgbToColor(QRgb rgb);
 // Pixel buffers <-> images (Format_RGB32); ScaleBitmap works on the buffers.
 QImage PixelBufferToImage(const TPixelBuffer& buf);
 TPixelBuffer ImageToPixelBuffer(const QImage& image);
+// source resampled to w x h with ScaleBitmap, its pixels of colour
+// `transparent` see-through (ARGB32). Where resampling mixes the picture
+// with its transparent colour the pixel is partly see-through in the
+// picture's own colour, so no trace of the transparent colour is left.
+QImage ScaleBitmapKeyed(const QImage& source, int w, int h, TColor transparent);
 
 // ---- system colours ----
 // The palette colour for a system colour constant (application palette);
