@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <unordered_set>
 
@@ -32,8 +33,10 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }  // namespace
 
 int32_t GridLineBefore(int32_t pos) {
-  if (pos <= 0) return pos;
-  return static_cast<int32_t>(FloorDiv(int64_t{pos} - 1, kEditGrid) * kEditGrid);
+  if (pos == 0) return 0;
+  // Floor, not truncation: from -15 the next line is -20, not -10.
+  return static_cast<int32_t>(
+      std::max<int64_t>(FloorDiv(int64_t{pos} - 1, kEditGrid) * kEditGrid, INT32_MIN));
 }
 
 int32_t GridLineAfter(int32_t pos) {

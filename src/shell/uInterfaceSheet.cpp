@@ -57,6 +57,8 @@ QComboBox* Combo(QWidget* parent, int x, int y, int w, bool editable,
                  const QStringList& items = {}) {
   auto* c = new QComboBox(parent);
   c->setEditable(editable);
+  // Typed text sets the port's value; it is no new item of the choices.
+  c->setInsertPolicy(QComboBox::NoInsert);
   c->addItems(items);
   c->setGeometry(x, y, w, 24);
   return c;
