@@ -18,6 +18,7 @@
 #include "foundation/uNumText.h"
 #include "shell/uPortBox.h"
 #include "shell/uStatusFrame.h"
+#include "widgets/uDialogs.h"
 #include "widgets/uLangStrings.h"
 
 namespace qx {
@@ -177,6 +178,7 @@ TInterfaceSheet::TInterfaceSheet(QWidget* parent) : QWidget(parent) {
   QPalette red = ConnectMessage->palette();
   red.setColor(QPalette::WindowText, ColorToQColor(0x0000B0));
   ConnectMessage->setPalette(red);
+  ShowWarningIcon(ConnectMessage, 16);
   ConnectMessage->hide();
   NotebookPorts->installEventFilter(this);
 

@@ -1,5 +1,6 @@
 #include "widgets/uDialogs.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDateTime>
 #include <QFileDialog>
@@ -8,8 +9,10 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -105,8 +108,8 @@ TDialogProvider* Installed = nullptr;
 // The size the user last gave a file dialog in this run; invalid before.
 QSize FileDialogSize;
 
-// Widths of the file list's columns that show a long file name, a size, the
-// folder type and a date whole, in the dialog's font and the language's
+// Widths of the file list's columns that show a long file name, a size, a
+// type and a date whole, in the dialog's font and the language's
 // locale.
 std::array<int, 4> FileColumnWidths(const QWidget& view) {
   const QFontMetrics fm(view.font());
@@ -118,7 +121,12 @@ std::array<int, 4> FileColumnWidths(const QWidget& view) {
       // A name of some 45 characters, extension included.
       QString(45, QLatin1Char('x')),
       locale.formattedDataSize(qint64(999) * 1000 * 1000 - 1),
-      TLocaleFileModel::FolderText() + QStringLiteral(" ") + QStringLiteral("qxproj"),
+      // A project's type: a plain text to the file type database.
+      std::max(TLocaleFileModel::FolderText(),
+               QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain")).comment(),
+               [&fm](const QString& a, const QString& b) {
+                 return fm.horizontalAdvance(a) < fm.horizontalAdvance(b);
+               }),
       locale.toString(late, QLocale::ShortFormat),
   };
   std::array<int, 4> widths{};
@@ -186,6 +194,29 @@ std::unique_ptr<QMessageBox> NewToolkitMessageBox(QWidget* parent, const QString
                                                   bool warning) {
   return std::make_unique<QMessageBox>(warning ? QMessageBox::Warning : QMessageBox::Information,
                                        QString(), text, QMessageBox::Ok, parent);
+}
+
+QPixmap WarningIcon(int size) {
+  return QApplication::style()
+      ->standardIcon(QStyle::SP_MessageBoxWarning)
+      .pixmap(QSize(size, size));
+}
+
+void ShowWarningIcon(QLabel* label, int size) {
+  if (!label) return;
+  auto* icon = label->findChild<QLabel*>(QStringLiteral("warningIcon"));
+  if (!icon) {
+    icon = new QLabel(label);
+    icon->setObjectName(QStringLiteral("warningIcon"));
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    icon->setPixmap(WarningIcon(size));
+  }
+  const int gap = label->margin() / 2 + 1;
+  label->setContentsMargins(gap + size + 2, 0, 0, 0);
+  // Beside the first line of the text.
+  const int line = label->fontMetrics().height();
+  icon->setGeometry(gap, label->margin() + std::max(0, (line - size) / 2), size, size);
+  icon->show();
 }
 
 TDialogProvider& Dialogs() {

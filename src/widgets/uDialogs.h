@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "foundation/uGraphicsUtil.h"
 
 class QFileDialog;
+class QLabel;
 class QMessageBox;
 
 namespace qx {
@@ -74,6 +76,14 @@ std::unique_ptr<QFileDialog> NewToolkitFileDialog(QWidget* parent, const QString
 // set up but not shown.
 std::unique_ptr<QMessageBox> NewToolkitMessageBox(QWidget* parent, const QString& text,
                                                   bool warning);
+
+// The warning icon of the toolkit's style, as the message boxes of failures
+// show it, size pixels square.
+QPixmap WarningIcon(int size);
+// The same beside a label's text that reports a failure (a port that did
+// not open, a picture that could not be read): a child "warningIcon" at the
+// label's left, its text moved right to make room. Again: placed anew.
+void ShowWarningIcon(QLabel* label, int size);
 
 // The provider in use: the toolkit's dialogs unless one was installed.
 TDialogProvider& Dialogs();

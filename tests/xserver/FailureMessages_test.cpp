@@ -1,8 +1,11 @@
-// What the user is told after opening and saving a project, through the
-// real message boxes: a load that could not read every line says so once,
-// in the language chosen, with the warning icon; an intact project and one
-// the program wrote say nothing; a file that cannot be opened or saved is
-// reported with the warning icon too.
+// What the user is told of failures, through the real message boxes: a
+// load that could not read every line says so once, in the language
+// chosen, with the warning icon; an intact project and one the program
+// wrote say nothing; a file that cannot be opened or saved is reported with
+// the warning icon too, and so are a port that did not open and a picture
+// that could not be read, beside their texts in the window.
+#include <unistd.h>
+
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,11 +17,17 @@
 #include <deque>
 #include <functional>
 
+#include "channels/uComPort.h"
+#include "channels/uQXPorts.h"
 #include "editing/uSheet.h"
 #include "foundation/uFileLoader.h"
+#include "instruments/uQXBmpButton.h"
 #include "shell/uFileHandling.h"
+#include "shell/uInterfaceSheet.h"
 #include "shell/uLangUpdate.h"
 #include "widgets/IconButton.h"
+#include "widgets/uRibbonButton.h"
+#include "widgets/uTabBar.h"
 #include "xserver/XFixture.h"
 
 namespace qx::test {
@@ -61,7 +70,7 @@ class TRealMessages final : public TDialogProvider {
   }
 };
 
-class LoadMessages : public XAppFixture {
+class FailureMessages : public XAppFixture {
  protected:
   void SetUp() override {
     XAppFixture::SetUp();
@@ -127,7 +136,7 @@ class LoadMessages : public XAppFixture {
   int shots = 0;
 };
 
-TEST_F(LoadMessages, ADamagedLoadSaysOnceHowManyLinesWereNotReadAndWhich) {
+TEST_F(FailureMessages, ADamagedLoadSaysOnceHowManyLinesWereNotReadAndWhich) {
   const std::vector<std::string> example = ExampleLines();
   ASSERT_GT(example.size(), 40u);
   struct Case {
@@ -207,7 +216,7 @@ TEST_F(LoadMessages, ADamagedLoadSaysOnceHowManyLinesWereNotReadAndWhich) {
   TLanguage::SetLanguage("de");
 }
 
-TEST_F(LoadMessages, FailuresShowTheWarningIcon) {
+TEST_F(FailureMessages, FailuresShowTheWarningIcon) {
   struct Case {
     const char* name;
     std::function<void()> act;
@@ -228,6 +237,47 @@ TEST_F(LoadMessages, FailuresShowTheWarningIcon) {
     EXPECT_EQ(real.Shown[0].Icon, QMessageBox::Warning);
     EXPECT_TRUE(real.Shown[0].IconOnScreen);
   }
+}
+
+// The texts in the window that report a failure carry the warning icon: the
+// ports that did not open at Connect, and a picture too large to read.
+TEST_F(FailureMessages, FailureNotesInTheWindowShowTheWarningIcon) {
+  // More than the 64 MB a picture file may have, without taking the room.
+  const std::string huge = TempFile("huge.png", "");
+  ASSERT_EQ(::truncate(huge.c_str(), 65 << 20), 0);
+  auto* button = TQXBmpButton::ElemCreate();
+  button->SetFileUp(huge);
+  dynamic_cast<TComPort*>(PortList->At(0))->PortName = "/dev/quillex-no-such-device";
+  Click(form->TabBar->Tabs[0]);
+  Click(form->ButtonConnect);
+  ASSERT_TRUE(ProcessUntil([] { return InterfaceSheet->ConnectMessage->isVisible(); }));
+  ProcessFor(50);
+  Shot("failure-note-port");
+  QLabel* elementNote = button->findChild<QLabel*>("fileProblem");
+  ASSERT_TRUE(elementNote);
+  struct Case {
+    const char* name;
+    QLabel* note;
+    std::function<void()> show;
+  };
+  const Case cases[] = {
+      {"port", InterfaceSheet->ConnectMessage, [] {}},
+      {"picture", elementNote, [this] { Click(form->TabBar->Tabs[0]); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.show();
+    ASSERT_TRUE(c.note->isVisible());
+    auto* icon = c.note->findChild<QLabel*>("warningIcon");
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->pixmap().toImage(), WarningIcon(icon->width()).toImage());
+    // On the screen at the text's left, not under it.
+    const QImage onScreen = OnScreen(icon);
+    EXPECT_EQ(onScreen, icon->grab().toImage().convertToFormat(onScreen.format()));
+    EXPECT_GE(c.note->contentsRect().left(), icon->geometry().right());
+  }
+  Shot("failure-note-picture");
 }
 
 }  // namespace
