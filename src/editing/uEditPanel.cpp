@@ -375,9 +375,8 @@ void TEditPanel::TakeSnapshots(const QRect& area) {
   int widest = 0;
   for (TEditComp* f : Frames) {
     TQXElement* e = f->Element;
-    if (!f->snapshotStale_ || !e->PaintsWholeRect || e->parentWidget() != canvas ||
-        e->isHidden() || !e->updatesEnabled() || e->size().isEmpty() ||
-        !e->geometry().intersects(area))
+    if (!f->snapshotStale_ || !e->PaintsWholeRect || e->parentWidget() != canvas || e->isHidden() ||
+        !e->updatesEnabled() || e->size().isEmpty() || !e->geometry().intersects(area))
       continue;
     items.push_back({e->geometry(), f});
     all |= e->geometry();
@@ -710,7 +709,6 @@ void TEditPanel::paintEvent(QPaintEvent*) {
     p.drawImage(QPoint(0, 0), bmp,
                 QRect(0, 0, std::min(bmp.width(), width()), std::min(bmp.height(), height())));
   }
-  if (Background) Background->PaintProblem(p);
   const QColor major = ColorToQColor(0x808080);
   const QColor minor = ColorToQColor(0xC0C0C0);
   for (int x = 20; x < width(); x += 20) {
@@ -721,6 +719,8 @@ void TEditPanel::paintEvent(QPaintEvent*) {
     p.setPen(y % 100 == 0 ? major : minor);
     p.drawLine(0, y, width() - 1, y);
   }
+  // Over the grid, which would cross its text.
+  if (Background) Background->PaintProblem(p);
 }
 
 bool TEditPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QStringList>
 #include <QStyle>
@@ -20,6 +21,7 @@
 #include "channels/uComPort.h"
 #include "channels/uQXPorts.h"
 #include "editing/uSheet.h"
+#include "editing/uSheetBckgnd.h"
 #include "foundation/uFileLoader.h"
 #include "instruments/uQXBmpButton.h"
 #include "shell/uFileHandling.h"
@@ -246,6 +248,8 @@ TEST_F(FailureMessages, FailureNotesInTheWindowShowTheWarningIcon) {
   const std::string huge = TempFile("huge.png", "");
   ASSERT_EQ(::truncate(huge.c_str(), 65 << 20), 0);
   auto* button = TQXBmpButton::ElemCreate();
+  button->SetLeft(200);  // clear of the sheet's own note at its top left
+  button->SetTop(200);
   button->SetFileUp(huge);
   dynamic_cast<TComPort*>(PortList->At(0))->PortName = "/dev/quillex-no-such-device";
   Click(form->TabBar->Tabs[0]);
@@ -278,6 +282,22 @@ TEST_F(FailureMessages, FailureNotesInTheWindowShowTheWarningIcon) {
     EXPECT_GE(c.note->contentsRect().left(), icon->geometry().right());
   }
   Shot("failure-note-picture");
+
+  // The sheet's background picture: the icon at the note's start, on white.
+  CurrentSheet->Background->SetPicFile(huge);
+  ProcessFor(50);
+  ASSERT_FALSE(CurrentSheet->Background->Problem.isEmpty());
+  const int size = QFontMetrics(CurrentSheet->font()).height();
+  QImage want(size, size, QImage::Format_RGB32);
+  want.fill(Qt::white);
+  QPainter(&want).drawPixmap(0, 0, WarningIcon(size));
+  // Near the sheet's top left corner (its frame and the note's margin).
+  const QImage sheet = OnScreen(CurrentSheet).convertToFormat(QImage::Format_RGB32);
+  bool found = false;
+  for (int y = 0; y < 12 && !found; ++y)
+    for (int x = 0; x < 12 && !found; ++x) found = sheet.copy(x, y, size, size) == want;
+  EXPECT_TRUE(found);
+  Shot("failure-note-background");
 }
 
 }  // namespace
