@@ -145,20 +145,60 @@ uint16_t TSockAddr::Port() const {
   return 0;
 }
 
-std::string TSockAddr::ToString() const {
+std::string AddressText(const sockaddr* sa) {
   char host[INET6_ADDRSTRLEN] = "?";
-  if (Family() == AF_INET)
-    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&Addr)->sin_addr, host, sizeof host);
-  else if (Family() == AF_INET6)
-    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&Addr)->sin6_addr, host,
-              sizeof host);
-  return std::string(host) + ":" + std::to_string(Port());
+  if (!sa) return host;
+  if (sa->sa_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, host, sizeof host);
+    return host;
+  }
+  if (sa->sa_family != AF_INET6) return host;
+  const auto* a6 = reinterpret_cast<const sockaddr_in6*>(sa);
+  inet_ntop(AF_INET6, &a6->sin6_addr, host, sizeof host);
+  std::string text(host);
+  // A link-local address means something only on its own link: without
+  // its zone it cannot be bound or reached.
+  if (a6->sin6_scope_id != 0 &&
+      (IN6_IS_ADDR_LINKLOCAL(&a6->sin6_addr) || IN6_IS_ADDR_MC_LINKLOCAL(&a6->sin6_addr))) {
+    char name[IF_NAMESIZE] = "";
+    text += '%';
+    text += if_indextoname(a6->sin6_scope_id, name) ? std::string(name)
+                                                    : std::to_string(a6->sin6_scope_id);
+  }
+  return text;
+}
+
+std::string HostPortText(std::string_view host, std::string_view port) {
+  std::string text = BracketIPv6(host);
+  text += ':';
+  text += port;
+  return text;
+}
+
+std::string BracketIPv6(std::string_view host) {
+  // Only an IPv6 address holds a colon; its own colons would run into the
+  // port's.
+  if (host.find(':') == std::string_view::npos || host.starts_with('[')) return std::string(host);
+  std::string text;
+  text.reserve(host.size() + 2);
+  text += '[';
+  text += host;
+  text += ']';
+  return text;
+}
+
+std::string TSockAddr::ToString() const {
+  return HostPortText(AddressText(reinterpret_cast<const sockaddr*>(&Addr)),
+                      std::to_string(Port()));
 }
 
 bool ResolveAddress(std::string_view host, std::string_view port, int sockType, bool passive,
                     TSockAddr& out, std::string& error) {
   Trim(host);
   Trim(port);
+  // An IPv6 address as the program writes it beside a port: "[::1]".
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
   unsigned portNumber = 0;
   const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), portNumber);
   if (!port.empty() &&
@@ -453,6 +493,12 @@ uint16_t TTcpListener::LocalPort() const {
   return BoundPort(fd_.Get());
 }
 
+bool CanBind(std::string_view host) {
+  TUdpSocket probe;
+  std::string error;
+  return probe.Bind(host, "0", error);
+}
+
 std::vector<std::string> ListLocalAddresses() {
   std::vector<std::string> v4, v6, loop;
   ifaddrs* list = nullptr;
@@ -461,17 +507,13 @@ std::vector<std::string> ListLocalAddresses() {
     if (!i->ifa_addr || !(i->ifa_flags & IFF_UP)) continue;
     const int fam = i->ifa_addr->sa_family;
     if (fam != AF_INET && fam != AF_INET6) continue;
-    char host[INET6_ADDRSTRLEN] = "";
-    const void* src =
-        fam == AF_INET
-            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr)
-            : static_cast<const void*>(
-                  &reinterpret_cast<const sockaddr_in6*>(i->ifa_addr)->sin6_addr);
-    if (!inet_ntop(fam, src, host, sizeof host)) continue;
+    const std::string host = AddressText(i->ifa_addr);
     auto& dst = (i->ifa_flags & IFF_LOOPBACK) ? loop : (fam == AF_INET ? v4 : v6);
     bool dup = false;
     for (const auto& s : dst) dup = dup || s == host;
-    if (!dup) dst.emplace_back(host);
+    // The list is for choosing an own address: only one a port can bind (an
+    // IPv6 address still being checked for duplicates cannot).
+    if (!dup && CanBind(host)) dst.push_back(host);
   }
   freeifaddrs(list);
   v4.insert(v4.end(), v6.begin(), v6.end());

@@ -64,11 +64,23 @@ struct TSockAddr {
   socklen_t Len = 0;
   int Family() const { return Addr.ss_family; }
   uint16_t Port() const;
-  std::string ToString() const;  // "ip:port"
+  std::string ToString() const;  // "1.2.3.4:5000", "[::1]:5000"
 };
 
-// Resolves host and port texts as typed by the user (names allowed). An empty
-// host means "any address" when passive; an empty port means port 0.
+// Numeric text of an IPv4 or IPv6 address; a link-local IPv6 address with
+// its zone ("fe80::1%eth0"), without which it cannot be bound.
+std::string AddressText(const sockaddr* sa);
+// An IPv6 address in brackets, any other host as it is: written so before a
+// port, its colons are not taken for the port's.
+std::string BracketIPv6(std::string_view host);
+// Host and port as "1.2.3.4:5000" or "[::1]:5000".
+std::string HostPortText(std::string_view host, std::string_view port);
+// Whether a UDP socket can be bound to the address (on any port).
+bool CanBind(std::string_view host);
+
+// Resolves host and port texts as typed by the user (names allowed; an IPv6
+// address also in brackets). An empty host means "any address" when
+// passive; an empty port means port 0.
 [[nodiscard]] bool ResolveAddress(std::string_view host, std::string_view port, int sockType,
                                   bool passive, TSockAddr& out, std::string& error);
 
@@ -159,7 +171,8 @@ class TTcpListener {
   TFd fd_;
 };
 
-// The machine's own IP addresses (IPv4 first, loopback last).
+// The machine's own IP addresses that a port can bind (IPv4 first, loopback
+// last); link-local IPv6 addresses with their zone.
 std::vector<std::string> ListLocalAddresses();
 
 }  // namespace qx

@@ -159,7 +159,7 @@ void TTCPConnection::Send(std::string_view frame) {
 }
 
 std::string TTCPConnection::GetInfo() const {
-  return "TCP " + ClientIp + " /" + ClientPort;
+  return "TCP " + BracketIPv6(ClientIp) + " /" + ClientPort;
 }
 
 TTCPConnection& TTCPConnection::CreateInstance(TPortList& list) {

@@ -145,7 +145,7 @@ void TTCPServer::Send(std::string_view frame) {
 }
 
 std::string TTCPServer::GetInfo() const {
-  return "TCP Server on " + ListenIp + " /" + ListenPort;
+  return "TCP Server on " + BracketIPv6(ListenIp) + " /" + ListenPort;
 }
 
 int32_t TTCPServer::ClientCount() const {

@@ -96,7 +96,7 @@ void TUDPPort::Send(std::string_view frame) {
 }
 
 std::string TUDPPort::GetInfo() const {
-  return "UDP " + ClientIp + " /" + ClientPort;
+  return "UDP " + BracketIPv6(ClientIp) + " /" + ClientPort;
 }
 
 TUDPPort& TUDPPort::CreateInstance(TPortList& list) {

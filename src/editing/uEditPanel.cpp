@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <unordered_set>
 
@@ -32,8 +33,10 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }  // namespace
 
 int32_t GridLineBefore(int32_t pos) {
-  if (pos <= 0) return pos;
-  return static_cast<int32_t>(FloorDiv(int64_t{pos} - 1, kEditGrid) * kEditGrid);
+  if (pos == 0) return 0;
+  // Floor, not truncation: from -15 the next line is -20, not -10.
+  return static_cast<int32_t>(
+      std::max<int64_t>(FloorDiv(int64_t{pos} - 1, kEditGrid) * kEditGrid, INT32_MIN));
 }
 
 int32_t GridLineAfter(int32_t pos) {
@@ -372,9 +375,8 @@ void TEditPanel::TakeSnapshots(const QRect& area) {
   int widest = 0;
   for (TEditComp* f : Frames) {
     TQXElement* e = f->Element;
-    if (!f->snapshotStale_ || !e->PaintsWholeRect || e->parentWidget() != canvas ||
-        e->isHidden() || !e->updatesEnabled() || e->size().isEmpty() ||
-        !e->geometry().intersects(area))
+    if (!f->snapshotStale_ || !e->PaintsWholeRect || e->parentWidget() != canvas || e->isHidden() ||
+        !e->updatesEnabled() || e->size().isEmpty() || !e->geometry().intersects(area))
       continue;
     items.push_back({e->geometry(), f});
     all |= e->geometry();
@@ -707,7 +709,6 @@ void TEditPanel::paintEvent(QPaintEvent*) {
     p.drawImage(QPoint(0, 0), bmp,
                 QRect(0, 0, std::min(bmp.width(), width()), std::min(bmp.height(), height())));
   }
-  if (Background) Background->PaintProblem(p);
   const QColor major = ColorToQColor(0x808080);
   const QColor minor = ColorToQColor(0xC0C0C0);
   for (int x = 20; x < width(); x += 20) {
@@ -718,6 +719,8 @@ void TEditPanel::paintEvent(QPaintEvent*) {
     p.setPen(y % 100 == 0 ? major : minor);
     p.drawLine(0, y, width() - 1, y);
   }
+  // Over the grid, which would cross its text.
+  if (Background) Background->PaintProblem(p);
 }
 
 bool TEditPanel::eventFilter(QObject* watched, QEvent* event) {

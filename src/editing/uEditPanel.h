@@ -36,8 +36,9 @@ inline constexpr int32_t kMarkWidth = 3;
 
 // ---- rules of moving and marking --------------------------------------------
 
-// The left/up arrow: the next grid line below pos. Arrows do not push an
-// instrument off the sheet: from 0 or a negative position it stays.
+// The left/up arrow: the next grid line below pos. An instrument at the
+// sheet's edge (0) stays there; one already beyond it (a drag can put it
+// there) goes on to the next line, as from anywhere else.
 int32_t GridLineBefore(int32_t pos);
 // The right/down arrow: the next grid line above pos.
 int32_t GridLineAfter(int32_t pos);

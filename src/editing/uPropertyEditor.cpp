@@ -171,7 +171,7 @@ void TPropertyEditor::EEFree() {
 
 void TPropertyEditor::ShowListing(TEEListing* listing, TFLObject* element) {
   if (!listing) {
-    Dialogs().Message(S.panel, Tr("upropertyeditor.seenolist",
+    Dialogs().Warning(S.panel, Tr("upropertyeditor.seenolist",
                                   "EEList nicht initialisiert! Fehlender Aufruf von EEInit in "
                                   "uInit?"));
     return;
@@ -434,7 +434,7 @@ void TEEListing::BuildOnFirstUse(std::type_index type, std::function<void()> bui
 // ---- sub-listings -----------------------------------------------------------
 
 TEESubListing* TEESubListing::Create() {
-  Dialogs().Message(S.panel,
+  Dialogs().Warning(S.panel,
                     "Internal Error: TEESubListing.Create: Inherited Constructor not "
                     "suitable for SubListings");
   return nullptr;

@@ -16,6 +16,7 @@
 #include "formula/UCalculate.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uStrSearch.h"
+#include "widgets/uDialogs.h"
 
 namespace qx {
 
@@ -258,6 +259,7 @@ void TQXElement::SetFileProblem(int32_t slot, const QString& text) {
     QFont f = problemLabel_->font();
     f.setPointSize(7);
     problemLabel_->setFont(f);
+    ShowWarningIcon(problemLabel_, problemLabel_->fontMetrics().height());
   }
   problemLabel_->setText(shown);
   problemLabel_->setToolTip(shown);

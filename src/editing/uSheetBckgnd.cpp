@@ -15,6 +15,7 @@
 #include "editing/uSheetTabs.h"
 #include "foundation/uFileLoader.h"
 #include "foundation/uSettingLoader.h"
+#include "widgets/uDialogs.h"
 #include "widgets/uLangStrings.h"
 #include "widgets/uPictureFile.h"
 
@@ -156,8 +157,12 @@ QSize TSheetBckgnd::FitSize(QSize own) const {
 
 void TSheetBckgnd::PaintProblem(QPainter& p) const {
   if (Problem.isEmpty()) return;
-  const QRect r = p.fontMetrics().boundingRect(Problem).translated(4, 4 + p.fontMetrics().ascent());
-  p.fillRect(r.adjusted(-2, -1, 2, 1), Qt::white);
+  // The warning icon of failure messages before the text.
+  const int icon = p.fontMetrics().height();
+  const QRect r =
+      p.fontMetrics().boundingRect(Problem).translated(6 + icon, 4 + p.fontMetrics().ascent());
+  p.fillRect(r.adjusted(-4 - icon, -1, 2, 1), Qt::white);
+  p.drawPixmap(r.left() - 2 - icon, r.top() + (r.height() - icon) / 2, WarningIcon(icon));
   p.setPen(QColor(0xBD, 0x22, 0x22));  // the red of a failed compile
   p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, Problem);
 }

@@ -59,6 +59,13 @@ std::string_view TrimLineEnd(std::string_view line) {
   return line.substr(0, n);
 }
 
+namespace {
+// Blanks and control characters only: nothing lost when it is skipped.
+bool IsBlankLine(std::string_view line) {
+  return TrimLineEnd(line).empty();
+}
+}  // namespace
+
 void TLineWriter::WriteLine(std::initializer_list<std::string_view> parts) {
   std::string line;
   for (const std::string_view p : parts) line.append(p);
@@ -92,6 +99,9 @@ void TTextLines::Assign(std::string text) {
   text_ = std::move(text);
   lines_.clear();
   pos_ = 0;
+  notReadCount_ = 0;
+  lastNotRead_ = 0;
+  firstNotRead_.clear();
   std::string_view all(text_);
   // A byte-order mark left by an editor would hide the first set name.
   if (all.substr(0, 3) == "\xEF\xBB\xBF") all.remove_prefix(3);
@@ -120,6 +130,9 @@ void TTextLines::Clear() {
   lines_.clear();
   text_.clear();
   pos_ = 0;
+  notReadCount_ = 0;
+  lastNotRead_ = 0;
+  firstNotRead_.clear();
 }
 
 bool TTextLines::ReadLine(std::string_view& line) {
@@ -130,6 +143,14 @@ bool TTextLines::ReadLine(std::string_view& line) {
 
 void TTextLines::UnreadLine() {
   if (pos_ > 0) --pos_;
+}
+
+void TTextLines::NotRead() {
+  // pos_ is the number of the line last read; a line is counted once.
+  if (pos_ <= lastNotRead_) return;
+  lastNotRead_ = pos_;
+  ++notReadCount_;
+  if (firstNotRead_.size() < kFirstNotRead) firstNotRead_.push_back(pos_);
 }
 
 // ---- Value texts -----------------------------------------------------------
@@ -441,13 +462,15 @@ TFLObject* TFLSet::LoadSet(TLineReader& in) const {
     LoadBlock(in, *obj);
     return obj;
   }
-  // No object to read into: skip the block.
+  // No object to read into: the block is lost, its name line included.
+  in.NotRead();
   std::string_view line;
   while (in.ReadLine(line)) {
     if (!line.empty() && line[0] == 'Q') {
       in.UnreadLine();
       break;
     }
+    if (!IsBlankLine(line)) in.NotRead();
   }
   return nullptr;
 }
@@ -461,7 +484,7 @@ void TFLSet::LoadBlock(TLineReader& in, TFLObject& obj) const {
       in.UnreadLine();
       break;
     }
-    LoadEntry(obj, line, hint);
+    if (!LoadEntry(obj, line, hint) && !IsBlankLine(line)) in.NotRead();
   }
 }
 
@@ -475,15 +498,13 @@ bool KeyBegins(std::string_view line, const std::string& key) {
 bool TFLSet::LoadEntry(TFLObject& obj, std::string_view line, int32_t& hint) const {
   const int32_t n = Count();
   if (hint >= 0 && hint < n && KeyBegins(line, Entries[static_cast<size_t>(hint)]->Key)) {
-    Entries[static_cast<size_t>(hint)]->ReadLine(obj, line);
     ++hint;
-    return true;
+    return Entries[static_cast<size_t>(hint - 1)]->ReadLine(obj, line);
   }
   for (int32_t i = 0; i < n; ++i) {
     if (KeyBegins(line, Entries[static_cast<size_t>(i)]->Key)) {
-      Entries[static_cast<size_t>(i)]->ReadLine(obj, line);
       hint = i + 1;
-      return true;
+      return Entries[static_cast<size_t>(i)]->ReadLine(obj, line);
     }
   }
   return false;
@@ -527,9 +548,15 @@ TFLSet* TFLSetList::FindForLine(std::string_view line) const {
 bool LoadBlocks(const TFLSetList& sets, TLineReader& in, const std::function<bool()>& onSetLine) {
   std::string_view line;
   while (in.ReadLine(line)) {
-    if (line.empty() || line[0] != 'Q') continue;  // outside a block
+    if (line.empty() || line[0] != 'Q') {  // outside a block
+      if (!IsBlankLine(line)) in.NotRead();
+      continue;
+    }
     if (onSetLine && !onSetLine()) return false;
-    if (const TFLSet* set = sets.FindForLine(line)) set->LoadSet(in);
+    if (const TFLSet* set = sets.FindForLine(line))
+      set->LoadSet(in);
+    else
+      in.NotRead();  // its value lines follow as lines outside a block
   }
   return true;
 }

@@ -94,6 +94,9 @@ class TLineReader {
   virtual bool ReadLine(std::string_view& line) = 0;
   // The next ReadLine returns the last line read again (one line deep).
   virtual void UnreadLine() = 0;
+  // The last line read carried something that was not taken: an unknown set
+  // name or key, a value that cannot be read, a line outside every block.
+  virtual void NotRead() {}
 };
 
 // Collects lines in memory, each trimmed and ended with CR LF.
@@ -126,10 +129,20 @@ class TTextLines final : public TLineReader {
   // Index of the next line to be read.
   int32_t Position() const { return pos_; }
 
+  // Lines that were not taken: how many, and the numbers (from 1) of the
+  // first kFirstNotRead of them, in file order.
+  static constexpr size_t kFirstNotRead = 5;
+  void NotRead() override;
+  int32_t NotReadCount() const { return notReadCount_; }
+  const std::vector<int32_t>& FirstNotRead() const { return firstNotRead_; }
+
  private:
   std::string text_;
   std::vector<std::string_view> lines_;
   int32_t pos_ = 0;
+  int32_t notReadCount_ = 0;
+  int32_t lastNotRead_ = 0;
+  std::vector<int32_t> firstNotRead_;
 };
 
 // Line without trailing bytes <= ' ' (blanks and control characters).
@@ -326,7 +339,8 @@ class TFLSet {
   void LoadBlock(TLineReader& in, TFLObject& obj) const;
   // Gives the line to the entry whose key followed by a blank begins it,
   // trying the hint entry first; hint becomes that entry's index + 1.
-  // Returns whether an entry took the line.
+  // Returns whether the line was read: an entry took it and could read its
+  // value.
   bool LoadEntry(TFLObject& obj, std::string_view line, int32_t& hint) const;
   // Every entry, active or not, copies its value from source to target.
   void ValueCopy(TFLObject& target, TFLObject& source) const;
@@ -525,9 +539,11 @@ class TFLSetList {
 
 // Reads every block of the reader: a line beginning with "Q" selects the
 // first set of the list whose name begins it, which reads its block; lines
-// outside a known block are skipped. onSetLine (optional) is called with the
-// reader's position before each set is looked up (progress display); when it
-// answers false the reading stops there and the result is false.
+// outside a known block are skipped. Every line that carries something and
+// is not read is reported to the reader (TLineReader::NotRead). onSetLine
+// (optional) is called with the reader's position before each set is looked
+// up (progress display); when it answers false the reading stops there and
+// the result is false.
 bool LoadBlocks(const TFLSetList& sets, TLineReader& in,
                 const std::function<bool()>& onSetLine = {});
 

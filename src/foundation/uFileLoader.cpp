@@ -277,11 +277,13 @@ TLoadSaveResult TFileLoad::SaveProject() {
 
 bool TFileLoad::ReadProject(TTextLines& lines) {
   const int64_t count = lines.Count();
-  return LoadBlocks(*sets_, lines, [&] {
+  const bool done = LoadBlocks(*sets_, lines, [&] {
     if (count > 0)
       progress_->SetProgress(static_cast<int32_t>(lines.Position() * kReadPercent / count + 5));
     return !progress_->Cancelled();
   });
+  notRead_ = {lines.NotReadCount(), lines.FirstNotRead()};
+  return done;
 }
 
 void TFileLoad::LoadProjectText(std::string text) {
@@ -324,6 +326,7 @@ TLoadSaveResult TFileLoad::Load(std::string* given) {
   if (loading_ || saving_) return TLoadSaveResult::Busy;
   loading_ = true;
   TScopeExit clear([this] { loading_ = false; });
+  notRead_ = {};
   progress_->Show(std::string(sflLoadFile));
   TScopeExit closePage([this] { progress_->Close(); });
   progress_->SetProgress(5);

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/uFileLoadSet.h"
 
@@ -103,6 +105,18 @@ class TFileLoad {
   bool Loading() const { return loading_; }
   bool Saving() const { return saving_; }
 
+  // Lines the last load could not read (an unknown set name or key, a value
+  // that cannot be read, a line cut short): how many, and the numbers (from
+  // 1) of the first few. A Save writes the project without them, so the
+  // shell tells the user.
+  struct TNotRead {
+    int32_t Count = 0;
+    std::vector<int32_t> First;
+  };
+  const TNotRead& NotRead() const { return notRead_; }
+  // NotRead, then forgotten: it is reported once.
+  TNotRead TakeNotRead() { return std::exchange(notRead_, {}); }
+
   // Writes the project into ProjectFile (temporary file + rename, so a failed
   // save keeps the previous file).
   [[nodiscard]] TLoadSaveResult SaveProject();
@@ -146,6 +160,7 @@ class TFileLoad {
   std::unique_ptr<TProjectContent> noContent_;
   bool loading_ = false;
   bool saving_ = false;
+  TNotRead notRead_;
 };
 
 // ---- Files -----------------------------------------------------------------

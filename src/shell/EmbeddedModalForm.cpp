@@ -75,11 +75,11 @@ QImage FadeToWhite(const QImage& image) {
 
 TEmbeddedModalFormItem::TEmbeddedModalFormItem(TEmbeddedModalFormManager* manager, QWidget* form) {
   if (!manager) {
-    Dialogs().Message(nullptr, semfMissingManager);
+    Dialogs().Warning(nullptr, semfMissingManager);
     return;
   }
   if (!form) {
-    Dialogs().Message(nullptr, semfMissingForm);
+    Dialogs().Warning(nullptr, semfMissingForm);
     return;
   }
   Manager = manager;
@@ -114,7 +114,7 @@ void TEmbeddedModalFormItem::Close() {
 void TEmbeddedModalFormItem::LockOwner() {
   QWidget* owner = Manager ? Manager->parentWidget() : nullptr;
   if (!owner || !owner->isWindow()) {
-    Dialogs().Message(nullptr, semfOwnerNoForm);
+    Dialogs().Warning(nullptr, semfOwnerNoForm);
     return;
   }
   savedMin_ = owner->minimumSize();

@@ -111,13 +111,14 @@ void TCmdArgs::Proceed(const std::vector<std::string>& args) {
     // The window was closed during the load: the program ends, nothing more.
     if (result == TOpenResult::Cancelled) return;
     if (result != TOpenResult::Loaded) {
-      Dialogs().Message(MainForm, Tr("ucmdargs.sfileopenerror",
+      Dialogs().Warning(MainForm, Tr("ucmdargs.sfileopenerror",
                                      "Fehler beim \xC3\x96"
                                      "ffnen der Datei ") +
                                       "\"" + QString::fromStdString(file) + "\"");
     }
     // Not a project at all: the project open now stays, as it was.
     if (result != TOpenResult::NoProject) OpenedProjectShown();
+    if (result == TOpenResult::Loaded) TFileHandling::ReportNotRead();
   }
   if (plan.MinimizeToRun) {
     SelectRunPage();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QStringList>
 #include <filesystem>
 #include <system_error>
 
@@ -138,12 +139,40 @@ void TFileHandling::Open() {
   }
   // What was read became the unchanged project before the page closed; a
   // file that could not be read left the empty one.
+  if (result == TOpenResult::Loaded) ReportNotRead();
 }
 
 void TFileHandling::ReportOpenError() {
-  Dialogs().Message(MainForm, Tr("ufilehandling.sfilemsgopenerror",
+  Dialogs().Warning(MainForm, Tr("ufilehandling.sfilemsgopenerror",
                                  "Fehler beim \xC3\x96"
                                  "ffnen der Datei."));
+}
+
+QString TFileHandling::NotReadText(const TFileLoad::TNotRead& notRead) {
+  QStringList numbers;
+  for (const int32_t n : notRead.First) numbers << QString::number(n);
+  if (notRead.Count > static_cast<int32_t>(notRead.First.size()))
+    numbers << QStringLiteral("\u2026");
+  const QString lines = numbers.join(QStringLiteral(", "));
+  if (notRead.Count == 1)
+    return Tr("ufilehandling.snotreadone",
+              "Eine Zeile der Datei konnte nicht gelesen werden und fehlt im Projekt (Zeile %1). "
+              "Speichern schreibt die Datei ohne sie: sichern Sie die Datei vorher, wenn Sie die "
+              "Zeile behalten wollen.")
+        .arg(lines);
+  return Tr("ufilehandling.snotreadmany",
+            "%1 Zeilen der Datei konnten nicht gelesen werden und fehlen im Projekt (Zeilen %2). "
+            "Speichern schreibt die Datei ohne sie: sichern Sie die Datei vorher, wenn Sie die "
+            "Zeilen behalten wollen.")
+      .arg(notRead.Count)
+      .arg(lines);
+}
+
+void TFileHandling::ReportNotRead() {
+  if (!FileLoad) return;
+  const TFileLoad::TNotRead notRead = FileLoad->TakeNotRead();
+  if (notRead.Count <= 0) return;
+  Dialogs().Warning(MainForm, NotReadText(notRead));
 }
 
 void TFileHandling::SaveAs() {
@@ -177,7 +206,7 @@ void TFileHandling::Save() {
 void TFileHandling::ReportSave(TLoadSaveResult result) {
   if (result == TLoadSaveResult::Done) MarkUnchanged();
   if (result != TLoadSaveResult::Failed) return;
-  Dialogs().Message(MainForm, Tr("ufilehandling.sfilemsgsaveerror",
+  Dialogs().Warning(MainForm, Tr("ufilehandling.sfilemsgsaveerror",
                                  "Fehler beim Speichern: Datei kann nicht ge\xC3\xB6"
                                  "ffnet werden."));
 }

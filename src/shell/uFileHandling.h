@@ -43,6 +43,12 @@ class TFileHandling {
   // save succeeds) or discards: true; cancelled: false.
   bool AskToKeep();
 
+  // After a load that could not read every line: one warning that names how
+  // many and the first few line numbers, so that the file can be kept before
+  // a Save writes the project without them. Nothing after an intact load.
+  static void ReportNotRead();
+  static QString NotReadText(const TFileLoad::TNotRead& notRead);
+
   static void UpdateTitle(bool withFile);
   // Application title for a project file ("" without project): its name
   // without directory and extension, at most 32 characters, " - Quillex".

@@ -278,6 +278,7 @@ void SecondInit() {
   const bool loaded = FileLoad && !FileLoad->ProjectFile.empty();
   if (loaded && SheetTabs) SheetTabs->SelectTab(0);
   TFileHandling::UpdateTitle(loaded);
+  if (loaded) TFileHandling::ReportNotRead();
   TCmdArgs::Proceed();
   // The window was closed during a load: the program ends, nothing more.
   if (FormLoadSave && FormLoadSave->Cancelled()) return;
@@ -357,6 +358,10 @@ void GlobalFree() {
 int ProgramMain(int argc, char** argv) {
   QApplication::setApplicationName("Quillex");
   QApplication app(argc, argv);
+  // The task bar and the window list show the program's icon and match the
+  // window to its desktop entry.
+  QApplication::setWindowIcon(ProgramIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("quillex"));
   InstallQtSystemColors();
   InstallDefaultFont();
   int rc = 0;

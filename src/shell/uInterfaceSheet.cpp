@@ -18,6 +18,7 @@
 #include "foundation/uNumText.h"
 #include "shell/uPortBox.h"
 #include "shell/uStatusFrame.h"
+#include "widgets/uDialogs.h"
 #include "widgets/uLangStrings.h"
 
 namespace qx {
@@ -57,6 +58,8 @@ QComboBox* Combo(QWidget* parent, int x, int y, int w, bool editable,
                  const QStringList& items = {}) {
   auto* c = new QComboBox(parent);
   c->setEditable(editable);
+  // Typed text sets the port's value; it is no new item of the choices.
+  c->setInsertPolicy(QComboBox::NoInsert);
   c->addItems(items);
   c->setGeometry(x, y, w, 24);
   return c;
@@ -175,6 +178,7 @@ TInterfaceSheet::TInterfaceSheet(QWidget* parent) : QWidget(parent) {
   QPalette red = ConnectMessage->palette();
   red.setColor(QPalette::WindowText, ColorToQColor(0x0000B0));
   ConnectMessage->setPalette(red);
+  ShowWarningIcon(ConnectMessage, 16);
   ConnectMessage->hide();
   NotebookPorts->installEventFilter(this);
 

@@ -39,9 +39,22 @@
 #include "widgets/uRibbonButton.h"
 #include "widgets/uTabBar.h"
 
+// The icon lives in this static library: registered explicitly.
+static void InitIconResource() {
+  Q_INIT_RESOURCE(icons);
+}
+
 namespace qx {
 
 TMainForm* MainForm = nullptr;
+
+QIcon ProgramIcon() {
+  InitIconResource();
+  QIcon icon;
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/quillex-%1.png").arg(size), QSize(size, size));
+  return icon;
+}
 
 namespace {
 
@@ -124,6 +137,7 @@ bool ReceiveTestFrame(std::string_view text, std::string& frame, bool& evaluate)
 
 TMainForm::TMainForm() {
   setWindowTitle("Quillex");
+  setWindowIcon(ProgramIcon());
   resize(1200, 800);
   FillColor(this, kRibbonPageColor);
 

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +25,9 @@ class TTabBar;
 class TRibbonButton;
 class TIconButton;
 class TShapeFrame;
+
+// The program's own icon, drawn at the sizes desktops use (16 to 256).
+QIcon ProgramIcon();
 
 class TMainForm : public QWidget, public TRunView, public TLossLabels {
   Q_OBJECT

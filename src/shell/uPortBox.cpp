@@ -330,8 +330,9 @@ TPBUDP::TPBUDP(QWidget* container, int width) : TPortBox(container, width) {
 
 void TPBUDP::UpdateText() {
   if (const auto* p = dynamic_cast<const TUDPPort*>(Port))
-    InfoLabel->setText(QString::fromStdString(p->LocalIp + " /" + p->LocalPort + " | " +
-                                              p->ClientIp + " /" + p->ClientPort + " |"));
+    InfoLabel->setText(QString::fromStdString(BracketIPv6(p->LocalIp) + " /" + p->LocalPort +
+                                              " | " + BracketIPv6(p->ClientIp) + " /" +
+                                              p->ClientPort + " |"));
   UpdateFilterText();
 }
 
@@ -359,7 +360,8 @@ TPBTCPServ::TPBTCPServ(QWidget* container, int width) : TPortBox(container, widt
 
 void TPBTCPServ::UpdateText() {
   if (const auto* p = dynamic_cast<const TTCPServer*>(Port))
-    InfoLabel->setText(QString::fromStdString(p->ListenIp + " /" + p->ListenPort + " | "));
+    InfoLabel->setText(
+        QString::fromStdString(BracketIPv6(p->ListenIp) + " /" + p->ListenPort + " | "));
   UpdateFilterText();
 }
 
@@ -373,8 +375,9 @@ TPBTCPConn::TPBTCPConn(QWidget* container, int width) : TPortBox(container, widt
 
 void TPBTCPConn::UpdateText() {
   if (const auto* p = dynamic_cast<const TTCPConnection*>(Port))
-    InfoLabel->setText(QString::fromStdString(p->LocalIp + " /" + p->LocalPort + " | " +
-                                              p->ClientIp + " /" + p->ClientPort + " |"));
+    InfoLabel->setText(QString::fromStdString(BracketIPv6(p->LocalIp) + " /" + p->LocalPort +
+                                              " | " + BracketIPv6(p->ClientIp) + " /" +
+                                              p->ClientPort + " |"));
   UpdateFilterText();
 }
 

@@ -4,14 +4,20 @@
 #pragma once
 
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "foundation/uFileLoadSet.h"
 #include "foundation/uGraphicsUtil.h"
+
+class QFileDialog;
+class QLabel;
+class QMessageBox;
 
 namespace qx {
 
@@ -31,7 +37,12 @@ enum class TSaveChoice { Save, Discard, Cancel };
 class TDialogProvider {
  public:
   virtual ~TDialogProvider() = default;
+  // A notice.
   virtual void Message(QWidget* parent, const QString& text) = 0;
+  // A message that reports a failure (a file that cannot be opened or
+  // saved, lines of a project that could not be read): the warning icon. A
+  // provider that does not tell them apart shows it as a notice.
+  virtual void Warning(QWidget* parent, const QString& text) { Message(parent, text); }
   // True for "yes".
   virtual bool Question(QWidget* parent, const QString& text) = 0;
   // Save, discard or cancel. A provider that does not ask discards, as the
@@ -55,6 +66,24 @@ std::optional<QFont> AskToolkitFont(QWidget* parent, const QFont& font);
 // directory may name a file to select. "" when cancelled.
 QString AskToolkitFileName(QWidget* parent, const QString& title, const QString& directory,
                            const QString& filter, bool save);
+// That dialog, set up but not shown: wide enough for a file's name, size and
+// date, or as large as the user last made one in this run; its folder type
+// in the language chosen.
+std::unique_ptr<QFileDialog> NewToolkitFileDialog(QWidget* parent, const QString& title,
+                                                  const QString& directory, const QString& filter,
+                                                  bool save);
+// The toolkit's message box as Message (warning false) and Warning show it,
+// set up but not shown.
+std::unique_ptr<QMessageBox> NewToolkitMessageBox(QWidget* parent, const QString& text,
+                                                  bool warning);
+
+// The warning icon of the toolkit's style, as the message boxes of failures
+// show it, size pixels square.
+QPixmap WarningIcon(int size);
+// The same beside a label's text that reports a failure (a port that did
+// not open, a picture that could not be read): a child "warningIcon" at the
+// label's left, its text moved right to make room. Again: placed anew.
+void ShowWarningIcon(QLabel* label, int size);
 
 // The provider in use: the toolkit's dialogs unless one was installed.
 TDialogProvider& Dialogs();

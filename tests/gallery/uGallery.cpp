@@ -5,10 +5,15 @@
 //   qx_gallery <output folder> [example project]
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -37,12 +42,23 @@
 namespace qx {
 namespace {
 
-// Opens the one project, answers everything else with "no" or cancel.
+void Shoot(QWidget* w, const QString& file);
+
+// Opens the one project, answers everything else with "no" or cancel. A
+// warning is shot as the toolkit shows it when a file is named for it.
 class TGalleryDialogs final : public TDialogProvider {
  public:
   std::string Project;
+  QString WarningShot;
   void Message(QWidget*, const QString& text) override {
     std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+  }
+  void Warning(QWidget* parent, const QString& text) override {
+    if (WarningShot.isEmpty()) return Message(parent, text);
+    std::unique_ptr<QMessageBox> box = NewToolkitMessageBox(parent, text, true);
+    box->show();
+    Shoot(box.get(), WarningShot);
+    WarningShot.clear();
   }
   bool Question(QWidget*, const QString&) override { return false; }
   std::optional<TColor> ChooseColor(QWidget*, TColor) override { return std::nullopt; }
@@ -130,6 +146,50 @@ void ShootShell(const QString& dir) {
                 dir + "/shell-terminal-controlbytes-x3.png");
   Term->Clear();
   walk::SelectPage(0);
+}
+
+// The warning after opening a project that lost lines (its copy with an
+// unknown key and a line cut short), then the intact project again.
+void ShootDamagedLoad(TGalleryDialogs& dialogs, const QString& dir) {
+  QFile example(QString::fromStdString(dialogs.Project));
+  QTemporaryDir tmp;
+  if (!example.open(QIODevice::ReadOnly) || !tmp.isValid()) return;
+  QByteArray text = example.readAll();
+  text.replace("decimal 2\r\n", "decimal 2\r\nfutureKey 7\r\n");
+  text.replace("mode doubleNotify", "mode double");
+  const QString damaged = tmp.filePath("damaged.qxproj");
+  QFile out(damaged);
+  if (!out.open(QIODevice::WriteOnly)) return;
+  out.write(text);
+  out.close();
+  const std::string intact = dialogs.Project;
+  dialogs.Project = damaged.toStdString();
+  dialogs.WarningShot = dir + "/message-damaged-load.png";
+  FileHandling->Open();
+  walk::Settle(100);
+  dialogs.WarningShot.clear();
+  dialogs.Project = intact;
+  FileHandling->Open();
+  walk::Settle(300);
+}
+
+// The open and save dialogs as the program opens them, on a folder with a
+// subfolder and a project with a long name.
+void ShootFileDialogs(const QString& dir, const std::string& project) {
+  QTemporaryDir tmp;
+  if (!tmp.isValid()) return;
+  QDir(tmp.path()).mkdir("Messungen");
+  QFile::copy(QString::fromStdString(project),
+              tmp.filePath("Pumpenanlage Halle 3 - Druckregelung.qxproj"));
+  for (const TFileDialogRequest& r : {FileHandling->OpenDialog, FileHandling->SaveDialog}) {
+    const bool save = r.Kind == TFileDialogRequest::TKind::Save;
+    std::unique_ptr<QFileDialog> d =
+        NewToolkitFileDialog(MainForm, r.Title, tmp.path(), r.Filter, save);
+    d->show();
+    walk::Settle(700);  // the folder is listed by a thread of the toolkit
+    Shoot(d.get(), dir + (save ? "/dialog-save.png" : "/dialog-open.png"));
+    d->reject();
+  }
 }
 
 // Instruments on an empty sheet of their own (the last one), each with its
@@ -380,7 +440,12 @@ int main(int argc, char** argv) {
     }
     for (const std::string& code : walk::Languages()) {
       walk::SetLanguage(code);
-      ShootPages(out + "/" + QString::fromStdString(code));
+      const QString dir = out + "/" + QString::fromStdString(code);
+      ShootPages(dir);
+      if (!dialogs.Project.empty() && FileHandling) {
+        ShootDamagedLoad(dialogs, dir);
+        ShootFileDialogs(dir, dialogs.Project);
+      }
     }
     for (const std::string& code : walk::Languages()) {
       walk::SetLanguage(code);

@@ -502,16 +502,25 @@ TEST_F(FileHandlingTest, OpenRefusesAFileThatIsNoProject) {
     EXPECT_EQ(ReadAll(own), built);
   }
 
-  const std::string damaged[] = {built.substr(0, built.find("QXSHEET") + 12),
-                                 "QXGENERAL\r\nunbekannt 1\r\nshowCompileState vielleicht\r\n" +
-                                     built.substr(built.find("QXUDPPORT"))};
-  for (const std::string& content : damaged) {
+  // A damaged project is opened all the same; the lines it lost are named.
+  const size_t sheet = built.find("QXSHEET");
+  const int32_t cutLine =
+      static_cast<int32_t>(std::count(built.begin(), built.begin() + sheet, '\n')) + 2;
+  const struct {
+    std::string content;
+    TFileLoad::TNotRead notRead;
+  } damaged[] = {{built.substr(0, sheet + 12), {1, {cutLine}}},
+                 {"QXGENERAL\r\nunbekannt 1\r\nshowCompileState vielleicht\r\n" +
+                      built.substr(built.find("QXUDPPORT")),
+                  {2, {2, 3}}}};
+  for (const auto& d : damaged) {
     const std::string file = Path("kaputt.qxproj");
-    ASSERT_TRUE(WriteTextFileAtomic(file, content));
+    ASSERT_TRUE(WriteTextFileAtomic(file, d.content));
     dialogs.Messages.clear();
     dialogs.OpenAnswers.push_back(file);
     FileHandling->Open();
-    EXPECT_TRUE(dialogs.Messages.empty());
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(dialogs.Messages[0], TFileHandling::NotReadText(d.notRead));
     EXPECT_EQ(FileLoad->ProjectFile, file);
     EXPECT_EQ(PortList->Count(), 2);
   }

@@ -1,0 +1,73 @@
+# cmake --install into a fresh prefix: the program, its desktop entry, the
+# project file type and the icon land there, and the entry is valid.
+#   cmake -DBUILD=<build folder> -P CheckInstall.cmake
+set(prefix "${BUILD}/testtmp/install-prefix")
+file(REMOVE_RECURSE "${prefix}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${prefix}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed:\n${out}${err}")
+endif()
+
+function(expect_file path)
+  if(NOT EXISTS "${prefix}/${path}")
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endfunction()
+function(expect_text path text)
+  file(READ "${prefix}/${path}" content)
+  string(FIND "${content}" "${text}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${path} lacks \"${text}\":\n${content}")
+  endif()
+endfunction()
+
+expect_file(bin/quillex)
+execute_process(COMMAND test -x "${prefix}/bin/quillex" RESULT_VARIABLE notExecutable)
+if(notExecutable)
+  message(FATAL_ERROR "bin/quillex is not executable")
+endif()
+
+set(desktop share/applications/quillex.desktop)
+expect_file(${desktop})
+# The program by its path under this prefix, a project as its argument.
+expect_text(${desktop} "Exec=${prefix}/bin/quillex %f\n")
+expect_text(${desktop} "Icon=quillex\n")
+expect_text(${desktop} "MimeType=application/x-quillex-project;\n")
+find_program(VALIDATE desktop-file-validate)
+if(VALIDATE)
+  execute_process(COMMAND "${VALIDATE}" "${prefix}/${desktop}" RESULT_VARIABLE rc
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT "${out}${err}" STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate:\n${out}${err}")
+  endif()
+endif()
+
+set(mime share/mime/packages/quillex.xml)
+expect_file(${mime})
+expect_text(${mime} "<mime-type type=\"application/x-quillex-project\">")
+expect_text(${mime} "<glob pattern=\"*.qxproj\"/>")
+find_program(UPDATE_MIME update-mime-database)
+if(UPDATE_MIME)
+  # The prefix's file type database knows the type.
+  expect_file(share/mime/application/x-quillex-project.xml)
+endif()
+
+# Each picture of the icon has the size of its folder.
+foreach(size 16 22 24 32 48 64 128 256)
+  set(png share/icons/hicolor/${size}x${size}/apps/quillex.png)
+  expect_file(${png})
+  file(READ "${prefix}/${png}" ihdr OFFSET 16 LIMIT 8 HEX)
+  math(EXPR want "${size}" OUTPUT_FORMAT HEXADECIMAL)
+  string(SUBSTRING "${want}" 2 -1 want)
+  string(LENGTH "${want}" n)
+  while(n LESS 8)
+    string(PREPEND want "0")
+    math(EXPR n "${n} + 1")
+  endwhile()
+  if(NOT ihdr STREQUAL "${want}${want}")
+    message(FATAL_ERROR "${png}: size ${ihdr}, not ${size}x${size}")
+  endif()
+endforeach()
+expect_file(share/icons/hicolor/scalable/apps/quillex.svg)
+message(STATUS "installed under ${prefix}")
