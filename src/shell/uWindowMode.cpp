@@ -124,7 +124,7 @@ void TWindowMode::TrayModeOn() {
   if (form_) {
     const bool shown = form_->isVisible();
     form_->setWindowFlag(Qt::Tool, true);
-    if (shown) form_->show();
+    if (shown) ShowAgain();
   }
 }
 
@@ -133,8 +133,17 @@ void TWindowMode::TrayModeOff() {
   if (form_) {
     const bool shown = form_->isVisible();
     form_->setWindowFlag(Qt::Tool, false);
-    if (shown) form_->show();
+    if (shown) ShowAgain();
   }
+}
+
+void TWindowMode::ShowAgain() {
+  // The flag change made the window anew and took the keyboard from it; the
+  // user did not leave the program, so it keeps the keyboard (in tray mode
+  // losing it would hide the window the user is working in).
+  form_->show();
+  form_->raise();
+  form_->activateWindow();
 }
 
 void TWindowMode::MinimizeToTray() {

@@ -53,6 +53,8 @@ class TWindowMode : public QObject, public TTrayHost {
   void ToggleFullScreen();
   // Alive into a bar (or back into the menu strip with bar null).
   void MoveAlive(QWidget* bar);
+  // Shows the window again after a change of its flags, with the keyboard.
+  void ShowAgain();
   TMainForm* form_ = nullptr;
 };
 

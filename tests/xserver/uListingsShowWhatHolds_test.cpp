@@ -89,12 +89,11 @@ TEST_F(ListingsShowWhatHolds, ARefusedTrayModeShowsUntickedAtOnce) {
   Click(mode->Check);
   ASSERT_TRUE(first->TrayMode);
   ASSERT_TRUE(WindowMode->InTray);
-  // The window leaves the task bar and hides when it loses the keyboard;
-  // the icon's click brings it back.
-  ProcessUntil([this] { return !form->isVisible(); }, 2000);
-  first->TrayIconClick();
-  Activate();
-  ASSERT_TRUE(ProcessUntil([&] { return mode->Check->isChecked(); }));
+  // The window leaves the task bar but stays where the user works: making
+  // it anew without a task-bar entry does not count as leaving it.
+  ProcessFor(1000);
+  ASSERT_TRUE(form->isVisible());
+  ASSERT_TRUE(mode->Check->isChecked());
   const QImage ticked = Indicator(mode->Check);
   ASSERT_NE(ticked, unticked);
 
