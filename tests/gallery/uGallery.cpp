@@ -22,13 +22,14 @@
 #include "editing/uEEChoices.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uSettingLoader.h"
+#include "gui_support/ScriptedDialogs.h"
 #include "gui_support/UiWalk.h"
 #include "instruments/uQXAnalogDisp.h"
 #include "instruments/uQXBargraph.h"
+#include "instruments/uQXLUT.h"
 #include "instruments/uQXNumericDisp.h"
 #include "instruments/uQXNumericOut.h"
 #include "instruments/uQXStringSend.h"
-#include "instruments/uQXLUT.h"
 #include "instruments/uQXTimeChart.h"
 #include "instruments/uQXTrayIcon.h"
 #include "instruments/uQXXYChart.h"
@@ -46,7 +47,7 @@ void Shoot(QWidget* w, const QString& file);
 
 // Opens the one project, answers everything else with "no" or cancel. A
 // warning is shot as the toolkit shows it when a file is named for it.
-class TGalleryDialogs final : public TDialogProvider {
+class TGalleryDialogs final : public test::TScriptedDialogs {
  public:
   std::string Project;
   QString WarningShot;
@@ -60,9 +61,6 @@ class TGalleryDialogs final : public TDialogProvider {
     Shoot(box.get(), WarningShot);
     WarningShot.clear();
   }
-  bool Question(QWidget*, const QString&) override { return false; }
-  std::optional<TColor> ChooseColor(QWidget*, TColor) override { return std::nullopt; }
-  std::optional<TFontDesc> ChooseFont(QWidget*, const TFontDesc&) override { return std::nullopt; }
   std::optional<std::string> ChooseFile(QWidget*, const TFileDialogRequest& r) override {
     if (r.Kind == TFileDialogRequest::TKind::Open && !Project.empty()) return Project;
     return std::nullopt;

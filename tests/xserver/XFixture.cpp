@@ -76,6 +76,7 @@ void XAppFixture::SetUp() {
   ASSERT_NE(dpy_, nullptr) << "no X display";
   int ev = 0, err = 0, major = 0, minor = 0;
   ASSERT_TRUE(XTestQueryExtension(dpy_, &ev, &err, &major, &minor)) << "no XTest";
+  dialogs.Answer = true;
   SetDialogProvider(&dialogs);
   form = std::make_unique<TMainForm>();
   GlobalInit(*form);

@@ -12,15 +12,13 @@
 #include <QPoint>
 #include <QString>
 #include <QWidget>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "gui_support/ScriptedDialogs.h"
 #include "shell/uMain.h"
-#include "widgets/uDialogs.h"
 
 struct _XDisplay;
 
@@ -28,24 +26,6 @@ namespace qx::test {
 
 // Keyboard modifiers held while a key is pressed.
 enum TMod : unsigned { ModNone = 0, ModShift = 1, ModCtrl = 2, ModAlt = 4 };
-
-// Dialog answers given by the test; nothing blocks.
-class TXDialogs final : public TDialogProvider {
- public:
-  std::deque<std::string> Files;  // next answers of the file dialog
-  std::vector<QString> Messages;  // every message shown
-  bool Answer = true;             // to every question
-  void Message(QWidget*, const QString& text) override { Messages.push_back(text); }
-  bool Question(QWidget*, const QString&) override { return Answer; }
-  std::optional<TColor> ChooseColor(QWidget*, TColor) override { return std::nullopt; }
-  std::optional<TFontDesc> ChooseFont(QWidget*, const TFontDesc&) override { return std::nullopt; }
-  std::optional<std::string> ChooseFile(QWidget*, const TFileDialogRequest&) override {
-    if (Files.empty()) return std::nullopt;
-    std::string f = Files.front();
-    Files.pop_front();
-    return f;
-  }
-};
 
 class XAppFixture : public ::testing::Test {
  protected:
@@ -93,7 +73,7 @@ class XAppFixture : public ::testing::Test {
   std::string ExampleCopy(const std::string& localPort, const std::string& clientPort);
 
   std::unique_ptr<TMainForm> form;
-  TXDialogs dialogs;
+  TScriptedDialogs dialogs;  // "yes" to every question
 
  private:
   bool WaitInput(int type, int count);
