@@ -15,6 +15,7 @@
 #include "foundation/uSettingLoader.h"
 #include "shell/EmbeddedModalForm.h"
 #include "shell/uInit.h"
+#include "widgets/IconButton.h"
 
 // Xlib last: its macros (KeyPress, None, Bool ...) would break the Qt headers.
 #include <X11/XKBlib.h>
@@ -267,6 +268,20 @@ void XAppFixture::Type(const std::string& text) {
     const bool shifted = XkbKeycodeToKeysym(dpy_, code, 0, 0) != sym;
     Key(sym, shifted ? ModShift : ModNone);
   }
+}
+
+void XAppFixture::TypeInto(QWidget* edit, const std::string& text) {
+  Click(edit);
+  Key(XK_a, ModCtrl);
+  Type(text);
+  Key(XK_Return);
+}
+
+void XAppFixture::OpenProject(const std::string& path) {
+  dialogs.Files.push_back(path);
+  Click(form->IconButtonOeffnen);
+  ASSERT_TRUE(dialogs.Files.empty()) << "the file dialog was not asked";
+  ASSERT_TRUE(dialogs.Messages.empty()) << dialogs.Messages.front().toStdString();
 }
 
 QImage XAppFixture::Screen() {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "editing/uPropertyEditor.h"
 #include "gui_support/ScriptedDialogs.h"
 #include "shell/uMain.h"
 
@@ -46,6 +47,8 @@ class XAppFixture : public ::testing::Test {
   void Key(unsigned long keysym, unsigned mods = ModNone);
   // Printable ASCII text, key by key (Shift where the keymap needs it).
   void Type(const std::string& text);
+  // Types over the edit's text and confirms with Return.
+  void TypeInto(QWidget* edit, const std::string& text);
 
   // A modal page waits in an event loop of its own: open() opens it, body
   // then runs inside that loop (input and checks as anywhere else), and the
@@ -66,6 +69,22 @@ class XAppFixture : public ::testing::Test {
   // Writes the screen to <QX_TEST_TMP>/xshots/<name>.png when QX_XSHOTS is
   // set (for looking at what a test did); returns the path or empty.
   static std::string Shot(const std::string& name);
+
+  // ---- the project and its listings ----
+  // Opens the file through the Open icon: the file dialog was asked, and no
+  // message was shown.
+  void OpenProject(const std::string& path);
+  // The shown listing's row of this kind with this caption.
+  template <class R>
+  static R* Row(const QString& caption) {
+    TEEListing* l = TPropertyEditor::CurrentListing();
+    if (!l) return nullptr;
+    for (TEEEintrag* e : l->Entries) {
+      auto* r = dynamic_cast<R*>(e);
+      if (r && r->Label->text() == caption) return r;
+    }
+    return nullptr;
+  }
 
   // A temporary file that holds text (CR LF lines as projects are written).
   std::string TempFile(const std::string& name, const std::string& text);
