@@ -81,9 +81,14 @@ struct TInstrument {
   std::function<TFace(TQXElement*)> Face;
 };
 
-// Thickness of a bar or scale with the room the frame and the name lines
-// leave it; the least it keeps is that, up to what reads.
-TBody BarBody(const char* what, const QWidget* bar, bool vertical, int room, int reads) {
+// Thickness of a bar or scale of e with the room the frame and the name
+// lines (labelsHeight high) leave it; the least it keeps is that, up to
+// what reads.
+TBody BarBody(const char* what, const TQXElement* e, const QWidget* bar, bool vertical,
+              int labelsHeight, int reads) {
+  const int fw = e->FrameWidth;
+  const int top = fw + (labelsHeight ? labelsHeight + 5 : 0);
+  const int room = vertical ? e->width() - 2 * fw : e->height() - top - fw;
   const int thickness = vertical ? bar->width() : bar->height();
   return {what, bar->geometry(), thickness, std::min(room, reads)};
 }
@@ -170,11 +175,7 @@ TFace AnalogFace(TQXElement* e) {
   f.Texts.push_back(Label("output value", a->NumLabelOut, true, true));
   for (size_t i = 0; i < a->ScaleLabels.size(); ++i)
     f.Texts.push_back(Label("scale number " + std::to_string(i), a->ScaleLabels[i], true, false));
-  const int fw = a->FrameWidth;
-  const int top = fw + (a->LabelsHeight ? a->LabelsHeight + 5 : 0);
-  const bool vertical = a->Gauge->Vertical;
-  const int room = vertical ? a->width() - 2 * fw : a->height() - top - fw;
-  f.Bodies.push_back(BarBody("scale", a->Gauge, vertical, room, 10));
+  f.Bodies.push_back(BarBody("scale", a, a->Gauge, a->Gauge->Vertical, a->LabelsHeight, 10));
   return f;
 }
 
@@ -184,12 +185,9 @@ TFace BarFace(TQXElement* e) {
   f.Texts.push_back(Label("name", g->NameLabel, false, true));
   f.Texts.push_back(Label("lower scale number", g->MinLabel, true, false));
   f.Texts.push_back(Label("upper scale number", g->MaxLabel, true, false));
-  const int fw = g->FrameWidth;
-  const int top = fw + (g->NameLabelHeight ? g->NameLabelHeight + 5 : 0);
   const bool vertical = g->Bar->Vertical;
-  const int room = vertical ? g->width() - 2 * fw : g->height() - top - fw;
   const int clearance = vertical ? g->Bar->ClearanceX : g->Bar->ClearanceY;
-  f.Bodies.push_back(BarBody("bar", g->Bar, vertical, room, 2 * clearance + 4));
+  f.Bodies.push_back(BarBody("bar", g, g->Bar, vertical, g->NameLabelHeight, 2 * clearance + 4));
   return f;
 }
 

@@ -27,10 +27,6 @@ namespace {
 
 class InterfaceLists : public XAppFixture {
  protected:
-  void OpenInterfacePage() {
-    Click(form->TabBar->Tabs[4]);
-    ASSERT_TRUE(InterfaceSheet->isVisible());
-  }
   // The box of a new port of that kind (nullptr: the first box, the new
   // project's serial port), clicked so its settings show.
   TPortBox* SelectBox(TRibbonButton* add) {

@@ -15,7 +15,9 @@
 #include "foundation/uSettingLoader.h"
 #include "shell/EmbeddedModalForm.h"
 #include "shell/uInit.h"
+#include "shell/uInterfaceSheet.h"
 #include "widgets/IconButton.h"
+#include "widgets/uTabBar.h"
 
 // Xlib last: its macros (KeyPress, None, Bool ...) would break the Qt headers.
 #include <X11/XKBlib.h>
@@ -282,6 +284,11 @@ void XAppFixture::OpenProject(const std::string& path) {
   Click(form->IconButtonOeffnen);
   ASSERT_TRUE(dialogs.Files.empty()) << "the file dialog was not asked";
   ASSERT_TRUE(dialogs.Messages.empty()) << dialogs.Messages.front().toStdString();
+}
+
+void XAppFixture::OpenInterfacePage() {
+  Click(form->TabBar->Tabs[4]);
+  ASSERT_TRUE(InterfaceSheet->isVisible());
 }
 
 QImage XAppFixture::Screen() {

@@ -70,10 +70,12 @@ class XAppFixture : public ::testing::Test {
   // set (for looking at what a test did); returns the path or empty.
   static std::string Shot(const std::string& name);
 
-  // ---- the project and its listings ----
+  // ---- the project, its listings and pages ----
   // Opens the file through the Open icon: the file dialog was asked, and no
   // message was shown.
   void OpenProject(const std::string& path);
+  // Shows the Interface page by its tab.
+  void OpenInterfacePage();
   // The shown listing's row of this kind with this caption.
   template <class R>
   static R* Row(const QString& caption) {

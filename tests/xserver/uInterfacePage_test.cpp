@@ -25,10 +25,6 @@ namespace {
 
 class InterfacePage : public XAppFixture {
  protected:
-  void OpenInterfacePage() {
-    Click(form->TabBar->Tabs[4]);
-    ASSERT_TRUE(InterfaceSheet->isVisible());
-  }
   TPortBox* AddUdpPort() {
     const size_t before = TPortBox::PortBoxList.size();
     Click(form->BitBtnUDP);
