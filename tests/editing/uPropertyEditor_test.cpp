@@ -8,10 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
-#include <deque>
 #include <stdexcept>
 
-#include "widgets/uDialogs.h"
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
 #include "editing/uEESubRows.h"
@@ -20,9 +18,11 @@
 #include "foundation/uFileLoader.h"
 #include "foundation/uNumText.h"
 #include "gui_support/AppFixture.h"
+#include "gui_support/ScriptedDialogs.h"
 #include "instruments/uQXButton.h"
 #include "instruments/uQXNumericDisp.h"
 #include "instruments/uQXRemoteLabel.h"
+#include "widgets/uDialogs.h"
 #include "widgets/uRibbonButton.h"
 
 namespace qx {
@@ -51,35 +51,15 @@ void Type(QLineEdit* edit, const QString& text) {
   Key(edit, Qt::Key_Return);
 }
 
-// Answers the dialogs from queues; an empty queue cancels.
-class TFakeDialogs final : public TDialogProvider {
+// Answers the dialogs from queues; an empty queue cancels. Notes where
+// each colour dialog starts.
+class TFakeDialogs final : public test::TScriptedDialogs {
  public:
-  std::vector<QString> Messages;
-  std::deque<std::optional<TColor>> Colors;
-  std::deque<std::optional<TFontDesc>> Fonts;
-  std::deque<std::optional<std::string>> Files;
   std::vector<TColor> ColorStarts;
-  std::vector<TFileDialogRequest> FileRequests;
 
-  void Message(QWidget*, const QString& text) override { Messages.push_back(text); }
-  bool Question(QWidget*, const QString&) override { return false; }
-  std::optional<TColor> ChooseColor(QWidget*, TColor initial) override {
+  std::optional<TColor> ChooseColor(QWidget* parent, TColor initial) override {
     ColorStarts.push_back(initial);
-    return Pop(Colors);
-  }
-  std::optional<TFontDesc> ChooseFont(QWidget*, const TFontDesc&) override { return Pop(Fonts); }
-  std::optional<std::string> ChooseFile(QWidget*, const TFileDialogRequest& r) override {
-    FileRequests.push_back(r);
-    return Pop(Files);
-  }
-
- private:
-  template <class T>
-  static std::optional<T> Pop(std::deque<std::optional<T>>& q) {
-    if (q.empty()) return std::nullopt;
-    std::optional<T> v = q.front();
-    q.pop_front();
-    return v;
+    return TScriptedDialogs::ChooseColor(parent, initial);
   }
 };
 

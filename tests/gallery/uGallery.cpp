@@ -22,12 +22,10 @@
 #include "editing/uEEChoices.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uSettingLoader.h"
+#include "gui_support/FaceInstruments.h"
+#include "gui_support/ScriptedDialogs.h"
 #include "gui_support/UiWalk.h"
 #include "instruments/uQXAnalogDisp.h"
-#include "instruments/uQXBargraph.h"
-#include "instruments/uQXNumericDisp.h"
-#include "instruments/uQXNumericOut.h"
-#include "instruments/uQXStringSend.h"
 #include "instruments/uQXLUT.h"
 #include "instruments/uQXTimeChart.h"
 #include "instruments/uQXTrayIcon.h"
@@ -46,7 +44,7 @@ void Shoot(QWidget* w, const QString& file);
 
 // Opens the one project, answers everything else with "no" or cancel. A
 // warning is shot as the toolkit shows it when a file is named for it.
-class TGalleryDialogs final : public TDialogProvider {
+class TGalleryDialogs final : public test::TScriptedDialogs {
  public:
   std::string Project;
   QString WarningShot;
@@ -60,9 +58,6 @@ class TGalleryDialogs final : public TDialogProvider {
     Shoot(box.get(), WarningShot);
     WarningShot.clear();
   }
-  bool Question(QWidget*, const QString&) override { return false; }
-  std::optional<TColor> ChooseColor(QWidget*, TColor) override { return std::nullopt; }
-  std::optional<TFontDesc> ChooseFont(QWidget*, const TFontDesc&) override { return std::nullopt; }
   std::optional<std::string> ChooseFile(QWidget*, const TFileDialogRequest& r) override {
     if (r.Kind == TFileDialogRequest::TKind::Open && !Project.empty()) return Project;
     return std::nullopt;
@@ -230,7 +225,7 @@ void ShootInstruments(const QString& dir) {
 using TFaceMaker = std::function<TQXElement*(const std::string& sep)>;
 
 std::vector<std::vector<TFaceMaker>> FaceRows() {
-  const double big = -123456789.123;
+  const double big = test::kManyDigitsNegative;
   const auto analog = [big](int mode, bool vertical, bool lines) {
     return [=](const std::string&) -> TQXElement* {
       auto* a = TQXAnalogDisp::ElemCreate();
@@ -257,57 +252,10 @@ std::vector<std::vector<TFaceMaker>> FaceRows() {
     };
   };
   const auto bar = [](bool vertical) {
-    return [=](const std::string&) -> TQXElement* {
-      auto* g = TQXBargraph::ElemCreate();
-      if (!vertical) g->SetOrientation(0);
-      g->SetDenom("Pegel");
-      g->SetShowName(true);
-      g->SetUnit("mV");
-      g->SetShowUnit(true);
-      // The range first: the scale, switched on, takes the room its numbers need.
-      g->SetMinScale(-100000);
-      g->SetMaxScale(100000000);
-      g->SetShowMarks(true);
-      g->SetValue(-1234567.891);
-      g->UpdateDisplay();
-      return g;
-    };
+    return [=](const std::string&) { return test::BarGraphFace(vertical); };
   };
-  const TFaceMaker numeric = [big](const std::string&) -> TQXElement* {
-    auto* d = TQXNumericDisp::ElemCreate();
-    d->SetDenom("Drehzahl");
-    d->SetShowName(true);
-    d->SetSource("#1");
-    d->SetShowSource(true);
-    d->SetUnit("mV");
-    d->SetShowUnit(true);
-    d->SetDecimals(3);
-    d->SetValue(big);
-    d->UpdateDisplay();
-    return d;
-  };
-  const TFaceMaker sender = [](const std::string& sep) -> TQXElement* {
-    auto* n = TQXNumericOut::ElemCreate();
-    n->SetDenom("Drehzahl");
-    n->SetShowName(true);
-    n->SetSource("#2");
-    n->SetShowSource(true);
-    n->SetUnit("mV");
-    n->SetShowUnit(true);
-    n->SetEditText("-123456789" + sep + "123");
-    return n;
-  };
-  const TFaceMaker text = [](const std::string& sep) -> TQXElement* {
-    auto* t = TQXStringSend::ElemCreate();
-    t->SetDenom("Kommando");
-    t->SetShowName(true);
-    t->SetSource("#3");
-    t->SetShowSource(true);
-    t->SetEditText("-123456789" + sep + "123 mV");
-    return t;
-  };
-  return {{numeric, sender, text, analog(0, false, false), analog(0, false, true),
-           analog(2, false, true)},
+  return {{test::NumericDisplayFace, test::NumericSenderFace, test::TextSenderFace,
+           analog(0, false, false), analog(0, false, true), analog(2, false, true)},
           {analog(0, true, true), bar(true), bar(false)}};
 }
 

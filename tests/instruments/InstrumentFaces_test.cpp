@@ -16,6 +16,7 @@
 #include "editing/uPropertyEditor.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "gui_support/AppFixture.h"
+#include "gui_support/FaceInstruments.h"
 #include "instruments/uElementLabels.h"
 #include "instruments/uQXAnalogDisp.h"
 #include "instruments/uQXBargraph.h"
@@ -80,30 +81,46 @@ struct TInstrument {
   std::function<TFace(TQXElement*)> Face;
 };
 
-// Thickness of a bar or scale with the room the frame and the name lines
-// leave it; the least it keeps is that, up to what reads.
-TBody BarBody(const char* what, const QWidget* bar, bool vertical, int room, int reads) {
+// Thickness of a bar or scale of e with the room the frame and the name
+// lines (labelsHeight high) leave it; the least it keeps is that, up to
+// what reads.
+TBody BarBody(const char* what, const TQXElement* e, const QWidget* bar, bool vertical,
+              int labelsHeight, int reads) {
+  const int fw = e->FrameWidth;
+  const int top = fw + (labelsHeight ? labelsHeight + 5 : 0);
+  const int room = vertical ? e->width() - 2 * fw : e->height() - top - fw;
   const int thickness = vertical ? bar->width() : bar->height();
   return {what, bar->geometry(), thickness, std::min(room, reads)};
 }
 
 std::vector<TInstrument> Instruments() {
-  const double big = -123456789.123;
+  // Name, unit and number over the labelled scale; mode 2 shows the
+  // output's name and slider too.
+  const auto analog = [](int mode, bool vertical) {
+    return [=](const std::string&) -> TQXElement* {
+      auto* a = TQXAnalogDisp::ElemCreate();
+      if (mode != 0) a->SetMode(mode);
+      if (vertical) a->SetOrientation(1);
+      a->SetDenom("Druck");
+      a->SetShowName(true);
+      if (mode == 2) {
+        a->OutElement->SetDenom("Soll");
+        a->SetShowOutName(true);
+      }
+      a->SetUnit("mV");
+      a->SetShowUnit(true);
+      a->SetShowNumeric(true);
+      a->SetMinScale(-100000);
+      a->SetMaxScale(100000);
+      a->SetScaleLabeling(true);
+      a->SetValue(test::kManyDigitsNegative);
+      a->UpdateDisplay();
+      if (mode == 2) a->ShowSliderValue(-99999.5);
+      return a;
+    };
+  };
   return {
-      {"numeric display",
-       [big](const std::string&) {
-         auto* d = TQXNumericDisp::ElemCreate();
-         d->SetDenom("Drehzahl");
-         d->SetShowName(true);
-         d->SetSource("#1");
-         d->SetShowSource(true);
-         d->SetUnit("mV");
-         d->SetShowUnit(true);
-         d->SetDecimals(3);
-         d->SetValue(big);
-         d->UpdateDisplay();
-         return d;
-       },
+      {"numeric display", test::NumericDisplayFace,
        [](TQXElement* e) {
          auto* d = static_cast<TQXNumericDisp*>(e);
          const TElementText *c = d->CaptionLabel(), *v = d->ValueLabel();
@@ -112,18 +129,7 @@ std::vector<TInstrument> Instruments() {
               {"value", v->geometry(), v->text(), v->ShownText(), v->font(), true, true}},
              {}};
        }},
-      {"numeric sender",
-       [](const std::string& sep) {
-         auto* n = TQXNumericOut::ElemCreate();
-         n->SetDenom("Drehzahl");
-         n->SetShowName(true);
-         n->SetSource("#2");
-         n->SetShowSource(true);
-         n->SetUnit("mV");
-         n->SetShowUnit(true);
-         n->SetEditText("-123456789" + sep + "123");
-         return n;
-       },
+      {"numeric sender", test::NumericSenderFace,
        [](TQXElement* e) {
          auto* n = static_cast<TQXNumericOut*>(e);
          TFace f;
@@ -133,16 +139,7 @@ std::vector<TInstrument> Instruments() {
          f.Bodies.push_back({"button", n->Button()->geometry()});
          return f;
        }},
-      {"text sender",
-       [](const std::string& sep) {
-         auto* s = TQXStringSend::ElemCreate();
-         s->SetDenom("Kommando");
-         s->SetShowName(true);
-         s->SetSource("#3");
-         s->SetShowSource(true);
-         s->SetEditText("-123456789" + sep + "123 mV");
-         return s;
-       },
+      {"text sender", test::TextSenderFace,
        [](TQXElement* e) {
          auto* s = static_cast<TQXStringSend*>(e);
          TFace f;
@@ -160,93 +157,11 @@ std::vector<TInstrument> Instruments() {
          return a;
        },
        nullptr},
-      {"analog display, name, value and scale",
-       [big](const std::string&) {
-         auto* a = TQXAnalogDisp::ElemCreate();
-         a->SetDenom("Druck");
-         a->SetShowName(true);
-         a->SetUnit("mV");
-         a->SetShowUnit(true);
-         a->SetShowNumeric(true);
-         a->SetMinScale(-100000);
-         a->SetMaxScale(100000);
-         a->SetScaleLabeling(true);
-         a->SetValue(big);
-         a->UpdateDisplay();
-         return a;
-       },
-       nullptr},
-      {"analog display, both lines",
-       [big](const std::string&) {
-         auto* a = TQXAnalogDisp::ElemCreate();
-         a->SetMode(2);
-         a->SetDenom("Druck");
-         a->SetShowName(true);
-         a->OutElement->SetDenom("Soll");
-         a->SetShowOutName(true);
-         a->SetUnit("mV");
-         a->SetShowUnit(true);
-         a->SetShowNumeric(true);
-         a->SetMinScale(-100000);
-         a->SetMaxScale(100000);
-         a->SetScaleLabeling(true);
-         a->SetValue(big);
-         a->UpdateDisplay();
-         a->ShowSliderValue(-99999.5);
-         return a;
-       },
-       nullptr},
-      {"analog display, vertical",
-       [big](const std::string&) {
-         auto* a = TQXAnalogDisp::ElemCreate();
-         a->SetOrientation(1);
-         a->SetDenom("Druck");
-         a->SetShowName(true);
-         a->SetUnit("mV");
-         a->SetShowUnit(true);
-         a->SetShowNumeric(true);
-         a->SetMinScale(-100000);
-         a->SetMaxScale(100000);
-         a->SetScaleLabeling(true);
-         a->SetValue(big);
-         a->UpdateDisplay();
-         return a;
-       },
-       nullptr},
-      {"bar graph, vertical",
-       [](const std::string&) {
-         auto* g = TQXBargraph::ElemCreate();
-         g->SetDenom("Pegel");
-         g->SetShowName(true);
-         g->SetUnit("mV");
-         g->SetShowUnit(true);
-         // The range first: the scale, switched on, takes the room its
-         // numbers need.
-         g->SetMinScale(-100000);
-         g->SetMaxScale(100000000);
-         g->SetShowMarks(true);
-         g->SetValue(-1234567.891);
-         g->UpdateDisplay();
-         return g;
-       },
-       nullptr},
-      {"bar graph, horizontal",
-       [](const std::string&) {
-         auto* g = TQXBargraph::ElemCreate();
-         g->SetOrientation(0);
-         g->SetDenom("Pegel");
-         g->SetShowName(true);
-         g->SetUnit("mV");
-         g->SetShowUnit(true);
-         // The range first: the scale, switched on, takes the room its
-         // numbers need.
-         g->SetMinScale(-100000);
-         g->SetMaxScale(100000000);
-         g->SetShowMarks(true);
-         g->SetValue(-1234567.891);
-         g->UpdateDisplay();
-         return g;
-       },
+      {"analog display, name, value and scale", analog(0, false), nullptr},
+      {"analog display, both lines", analog(2, false), nullptr},
+      {"analog display, vertical", analog(0, true), nullptr},
+      {"bar graph, vertical", [](const std::string&) { return test::BarGraphFace(true); }, nullptr},
+      {"bar graph, horizontal", [](const std::string&) { return test::BarGraphFace(false); },
        nullptr},
   };
 }
@@ -260,11 +175,7 @@ TFace AnalogFace(TQXElement* e) {
   f.Texts.push_back(Label("output value", a->NumLabelOut, true, true));
   for (size_t i = 0; i < a->ScaleLabels.size(); ++i)
     f.Texts.push_back(Label("scale number " + std::to_string(i), a->ScaleLabels[i], true, false));
-  const int fw = a->FrameWidth;
-  const int top = fw + (a->LabelsHeight ? a->LabelsHeight + 5 : 0);
-  const bool vertical = a->Gauge->Vertical;
-  const int room = vertical ? a->width() - 2 * fw : a->height() - top - fw;
-  f.Bodies.push_back(BarBody("scale", a->Gauge, vertical, room, 10));
+  f.Bodies.push_back(BarBody("scale", a, a->Gauge, a->Gauge->Vertical, a->LabelsHeight, 10));
   return f;
 }
 
@@ -274,12 +185,9 @@ TFace BarFace(TQXElement* e) {
   f.Texts.push_back(Label("name", g->NameLabel, false, true));
   f.Texts.push_back(Label("lower scale number", g->MinLabel, true, false));
   f.Texts.push_back(Label("upper scale number", g->MaxLabel, true, false));
-  const int fw = g->FrameWidth;
-  const int top = fw + (g->NameLabelHeight ? g->NameLabelHeight + 5 : 0);
   const bool vertical = g->Bar->Vertical;
-  const int room = vertical ? g->width() - 2 * fw : g->height() - top - fw;
   const int clearance = vertical ? g->Bar->ClearanceX : g->Bar->ClearanceY;
-  f.Bodies.push_back(BarBody("bar", g->Bar, vertical, room, 2 * clearance + 4));
+  f.Bodies.push_back(BarBody("bar", g, g->Bar, vertical, g->NameLabelHeight, 2 * clearance + 4));
   return f;
 }
 

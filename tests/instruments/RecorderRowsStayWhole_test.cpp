@@ -2,48 +2,33 @@
 // the sign on its file line when a column formula stops the capture.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <atomic>
-#include <fstream>
-#include <sstream>
 
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uFileLoader.h"
-#include "gui_support/ElementPortFixture.h"
+#include "gui_support/ProjectFolderFixture.h"
 #include "instruments/uQXFileRec.h"
 
 namespace qx {
 namespace {
 
-class RecorderRows : public test::ElementPortFixture {
+class RecorderRows : public test::ProjectFolderFixture {
  protected:
-  void SetUp() override {
-    ElementPortFixture::SetUp();
-    ASSERT_TRUE(dir.isValid());
-    FileLoad->ProjectPath = dir.path().toStdString() + "/";
-  }
   void TearDown() override {
     TQXElement::CompileStateVisible = true;
-    ElementPortFixture::TearDown();
+    ProjectFolderFixture::TearDown();
   }
   TQXFileRec* NewRecorder() {
     auto* r = TQXFileRec::ElemCreate();
     r->SetSource("#1");
     return r;
   }
-  std::string FileBytes() const {
-    std::ifstream f(dir.path().toStdString() + "/record.dat", std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
   // The file after its header line.
   std::string Rows() const {
-    const std::string bytes = FileBytes();
+    const std::string bytes = FileText();
     const size_t head = bytes.find('\n');
     return head == std::string::npos ? std::string() : bytes.substr(head + 1);
   }
-  QTemporaryDir dir;
 };
 
 // Every row stays one line of the file: a line break inside a text is

@@ -177,6 +177,13 @@ class AnalogDispTest : public ElementPortFixture {
                   type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
   }
+  // The project written and read again: its first element.
+  static TQXAnalogDisp* ReadBack() {
+    const std::string text = FileLoad->ProjectText();
+    NewProject();
+    FileLoad->LoadProjectText(text);
+    return dynamic_cast<TQXAnalogDisp*>(CurrentSheet->ElementList.at(0));
+  }
   // Pointer position of a fraction on a horizontal gauge.
   static QPoint At(const TAnalogDisp* g, double f) {
     return {g->ScaleStart + static_cast<int>(std::lround((g->ScaleEnd - g->ScaleStart) * f)),
@@ -355,10 +362,7 @@ TEST_F(AnalogDispTest, NeedleShowsTheValueAfterARangeChangeAndALoad) {
   EXPECT_DOUBLE_EQ(a->Gauge->NeedlePos, 0.75);
   a->SetMaxScale(300);
   EXPECT_DOUBLE_EQ(a->Gauge->NeedlePos, 0.375);
-  const std::string text = FileLoad->ProjectText();
-  NewProject();
-  FileLoad->LoadProjectText(text);
-  auto* b = dynamic_cast<TQXAnalogDisp*>(CurrentSheet->ElementList.at(0));
+  auto* b = ReadBack();
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->NumLabelIn->text(), "0");
   EXPECT_DOUBLE_EQ(b->Gauge->NeedlePos, 0.25);  // 0 on -100..300
@@ -382,10 +386,7 @@ TEST_F(AnalogDispTest, KnobShowsTheSentValueAfterARangeChangeAndALoad) {
   a->OutElement->StoreValue(0);
   a->SetMinScale(-100);
   a->SetMaxScale(300);
-  const std::string text = FileLoad->ProjectText();
-  NewProject();
-  FileLoad->LoadProjectText(text);
-  auto* b = dynamic_cast<TQXAnalogDisp*>(CurrentSheet->ElementList.at(0));
+  auto* b = ReadBack();
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->NumLabelOut->text(), "0");
   EXPECT_DOUBLE_EQ(b->Gauge->SliderPos, 0.25);  // 0 on -100..300

@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <atomic>
-#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -15,7 +13,7 @@
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uFileLoader.h"
 #include "foundation/uNumText.h"
-#include "gui_support/ElementPortFixture.h"
+#include "gui_support/ProjectFolderFixture.h"
 #include "instruments/uQXConsole.h"
 
 namespace qx {
@@ -40,24 +38,13 @@ class HookedConsSink : public TConsSink {
   TConsSink& inner_;
 };
 
-class RecorderTest : public test::ElementPortFixture {
+class RecorderTest : public test::ProjectFolderFixture {
  protected:
-  void SetUp() override {
-    ElementPortFixture::SetUp();
-    ASSERT_TRUE(dir.isValid());
-    FileLoad->ProjectPath = dir.path().toStdString() + "/";
-  }
   TQXFileRec* NewRecorder() {
     auto* r = TQXFileRec::ElemCreate();
     r->Tick = [this] { return tick.load(); };
     r->SetSource("#1");
     return r;
-  }
-  std::string FileText(const std::string& name = "record.dat") const {
-    std::ifstream f(dir.path().toStdString() + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
   }
   static std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -77,7 +64,6 @@ class RecorderTest : public test::ElementPortFixture {
     std::lock_guard wait(Terminal->ReceiveLock);
   }
 
-  QTemporaryDir dir;
   std::atomic<uint64_t> tick{1000};
 };
 

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QTemporaryDir>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "foundation/uGraphicsUtil.h"
 #include "foundation/uNumText.h"
 #include "gui_support/AppFixture.h"
+#include "gui_support/ScriptedDialogs.h"
 #include "instruments/uQXAnalogDisp.h"
 #include "instruments/uQXBargraph.h"
 #include "instruments/uQXBeep.h"
@@ -54,30 +54,6 @@ void Type(QLineEdit* edit, const QString& text) {
   }
   Key(edit, Qt::Key_Return);
 }
-
-// Answers colour and file dialogs from queues; an empty queue cancels.
-class TFakeDialogs final : public TDialogProvider {
- public:
-  std::vector<QString> Messages;
-  std::deque<TColor> Colors;
-  std::deque<std::string> Files;
-
-  void Message(QWidget*, const QString& text) override { Messages.push_back(text); }
-  bool Question(QWidget*, const QString&) override { return false; }
-  std::optional<TColor> ChooseColor(QWidget*, TColor) override {
-    if (Colors.empty()) return std::nullopt;
-    const TColor c = Colors.front();
-    Colors.pop_front();
-    return c;
-  }
-  std::optional<TFontDesc> ChooseFont(QWidget*, const TFontDesc&) override { return std::nullopt; }
-  std::optional<std::string> ChooseFile(QWidget*, const TFileDialogRequest&) override {
-    if (Files.empty()) return std::nullopt;
-    const std::string f = Files.front();
-    Files.pop_front();
-    return f;
-  }
-};
 
 class InstrumentListingTest : public test::AppFixture {
  protected:
@@ -118,7 +94,7 @@ class InstrumentListingTest : public test::AppFixture {
       y += e->height();
     }
   }
-  TFakeDialogs dialogs;
+  test::TScriptedDialogs dialogs;
 };
 
 TEST_F(InstrumentListingTest, EveryListingBuildsAndRefreshesInPlace) {

@@ -11,6 +11,7 @@
 
 #include "foundation/uFileLoader.h"
 #include "foundation/uSettingLoader.h"
+#include "gui_support/ScriptedDialogs.h"
 #include "shell/uCmdArgs.h"
 #include "shell/uFileHandling.h"
 #include "shell/uInit.h"
@@ -20,17 +21,11 @@
 namespace qx {
 namespace {
 
-class TWarnings final : public TDialogProvider {
+// Warnings kept apart from the other messages.
+class TWarnings final : public test::TScriptedDialogs {
  public:
-  std::vector<QString> Messages, Warnings;
-  void Message(QWidget*, const QString& text) override { Messages.push_back(text); }
+  std::vector<QString> Warnings;
   void Warning(QWidget*, const QString& text) override { Warnings.push_back(text); }
-  bool Question(QWidget*, const QString&) override { return false; }
-  std::optional<TColor> ChooseColor(QWidget*, TColor) override { return std::nullopt; }
-  std::optional<TFontDesc> ChooseFont(QWidget*, const TFontDesc&) override { return std::nullopt; }
-  std::optional<std::string> ChooseFile(QWidget*, const TFileDialogRequest&) override {
-    return std::nullopt;
-  }
 };
 
 class DamagedProjectAtStart : public ::testing::Test {

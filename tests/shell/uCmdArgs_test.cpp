@@ -10,6 +10,7 @@
 #include "foundation/uFileLoader.h"
 #include "foundation/uSettingLoader.h"
 #include "gui_support/AppFixture.h"
+#include "gui_support/ScriptedDialogs.h"
 #include "shell/uInit.h"
 #include "shell/uWindowMode.h"
 #include "widgets/uDialogs.h"
@@ -78,18 +79,6 @@ TEST(CmdArgsPlan, ProjectPlace) {
   EXPECT_EQ(path, "/home/u/");
 }
 
-class TMessages final : public TDialogProvider {
- public:
-  std::vector<QString> Messages;
-  void Message(QWidget*, const QString& text) override { Messages.push_back(text); }
-  bool Question(QWidget*, const QString&) override { return false; }
-  std::optional<TColor> ChooseColor(QWidget*, TColor) override { return std::nullopt; }
-  std::optional<TFontDesc> ChooseFont(QWidget*, const TFontDesc&) override { return std::nullopt; }
-  std::optional<std::string> ChooseFile(QWidget*, const TFileDialogRequest&) override {
-    return std::nullopt;
-  }
-};
-
 class CmdArgsTest : public AppFixture {
  protected:
   void SetUp() override {
@@ -114,7 +103,7 @@ class CmdArgsTest : public AppFixture {
     NewProject();
     return FileLoad->ProjectFile = tmp->path().toStdString() + "/" + name;
   }
-  TMessages dialogs;
+  test::TScriptedDialogs dialogs;
   std::unique_ptr<QTemporaryDir> tmp;
   std::filesystem::path oldCwd;
 };

@@ -32,6 +32,7 @@
 #include "foundation/support/Fifo.h"
 #include "foundation/uFileLoader.h"
 #include "gui_support/AppFixture.h"
+#include "gui_support/ScriptedDialogs.h"
 #include "instruments/uQXAnalogDisp.h"
 #include "instruments/uQXButton.h"
 #include "instruments/uQXNumericDisp.h"
@@ -55,37 +56,24 @@ const QString kSaveError = QString::fromUtf8(
     "Fehler beim Speichern: Datei kann nicht ge\xC3\xB6"
     "ffnet werden.");
 
-// Answers file dialogs from queues (empty queue: cancelled) and keeps the
-// messages.
-class TFakeDialogs final : public TDialogProvider {
+// Answers the open and the save dialog from queues of their own (empty
+// queue: cancelled) and "save the changes?" from a third.
+class TFakeDialogs final : public test::TScriptedDialogs {
  public:
-  std::deque<std::string> OpenAnswers, SaveAnswers;
-  std::vector<TFileDialogRequest> Requests;
-  std::vector<QString> Messages;
+  std::deque<std::optional<std::string>> OpenAnswers, SaveAnswers;
   int AskedWhileBusy = 0;
   // Answers to "save the changes?" (empty queue: discard, as if none asked).
-  std::deque<TSaveChoice> SaveChoices;
+  std::deque<std::optional<TSaveChoice>> SaveChoices;
   std::vector<QString> SaveQuestions;
 
-  void Message(QWidget*, const QString& text) override { Messages.push_back(text); }
-  bool Question(QWidget*, const QString&) override { return false; }
   TSaveChoice SaveQuestion(QWidget*, const QString& text) override {
     SaveQuestions.push_back(text);
-    if (SaveChoices.empty()) return TSaveChoice::Discard;
-    const TSaveChoice c = SaveChoices.front();
-    SaveChoices.pop_front();
-    return c;
+    return Next(SaveChoices).value_or(TSaveChoice::Discard);
   }
-  std::optional<TColor> ChooseColor(QWidget*, TColor) override { return std::nullopt; }
-  std::optional<TFontDesc> ChooseFont(QWidget*, const TFontDesc&) override { return std::nullopt; }
   std::optional<std::string> ChooseFile(QWidget*, const TFileDialogRequest& request) override {
-    Requests.push_back(request);
+    FileRequests.push_back(request);
     if (FileLoad->Loading() || FileLoad->Saving()) ++AskedWhileBusy;
-    auto& queue = request.Kind == TFileDialogRequest::TKind::Save ? SaveAnswers : OpenAnswers;
-    if (queue.empty()) return std::nullopt;
-    std::string answer = queue.front();
-    queue.pop_front();
-    return answer;
+    return Next(request.Kind == TFileDialogRequest::TKind::Save ? SaveAnswers : OpenAnswers);
   }
 };
 
@@ -209,9 +197,9 @@ TEST_F(FileHandlingTest, SaveAsNewOpenSaveRoundTrip) {
   // The open dialog starts in the project directory.
   dialogs.OpenAnswers.push_back(file);
   FileHandling->Open();
-  ASSERT_EQ(dialogs.Requests.size(), 2u);
-  EXPECT_EQ(dialogs.Requests[1].Directory.toStdString(), Path(""));
-  EXPECT_TRUE(dialogs.Requests[1].MustExist);
+  ASSERT_EQ(dialogs.FileRequests.size(), 2u);
+  EXPECT_EQ(dialogs.FileRequests[1].Directory.toStdString(), Path(""));
+  EXPECT_TRUE(dialogs.FileRequests[1].MustExist);
   EXPECT_EQ(FileLoad->ProjectText(), built);
   ASSERT_EQ(SheetList.size(), 3u);
   EXPECT_EQ(CurrentSheet, SheetList[0]);
@@ -226,7 +214,7 @@ TEST_F(FileHandlingTest, SaveAsNewOpenSaveRoundTrip) {
   TQXNumericDisp::ElemCreate()->SetSource("#7");
   const std::string changed = FileLoad->ProjectText();
   FileHandling->Save();
-  EXPECT_EQ(dialogs.Requests.size(), 2u);
+  EXPECT_EQ(dialogs.FileRequests.size(), 2u);
   FileHandling->New();
   dialogs.OpenAnswers.push_back(file);
   FileHandling->Open();
@@ -360,12 +348,12 @@ TEST_F(FileHandlingTest, FileButtonsAndShortcutsRunTheCommands) {
       {[] { SendKey(RunSheet, Qt::Key_S, Qt::ControlModifier); }, K::Save, saveAs},
   };
   for (const auto& c : cases) {
-    dialogs.Requests.clear();
+    dialogs.FileRequests.clear();
     c.press();
-    ASSERT_EQ(dialogs.Requests.size(), 1u);
-    EXPECT_EQ(dialogs.Requests[0].Kind, c.kind);
-    EXPECT_EQ(dialogs.Requests[0].Title, c.title);
-    EXPECT_EQ(dialogs.Requests[0].Filter, "Quillex Projekt (*.qxproj)");
+    ASSERT_EQ(dialogs.FileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.FileRequests[0].Kind, c.kind);
+    EXPECT_EQ(dialogs.FileRequests[0].Title, c.title);
+    EXPECT_EQ(dialogs.FileRequests[0].Filter, "Quillex Projekt (*.qxproj)");
   }
   TQXNumericDisp::ElemCreate();
   emit form->IconButtonNeu->clicked();
@@ -550,8 +538,8 @@ TEST_F(FileHandlingTest, FailedOpenReportsAndForgetsTheName) {
 
   // Save asks for a name (cancelled here) and leaves the unreadable file be.
   FileHandling->Save();
-  ASSERT_EQ(dialogs.Requests.size(), 2u);
-  EXPECT_EQ(dialogs.Requests[1].Kind, TFileDialogRequest::TKind::Save);
+  ASSERT_EQ(dialogs.FileRequests.size(), 2u);
+  EXPECT_EQ(dialogs.FileRequests[1].Kind, TFileDialogRequest::TKind::Save);
   EXPECT_EQ(ReadAll(file), before);
 }
 
@@ -608,7 +596,7 @@ TEST_F(FileHandlingTest, NothingInterferesWithALoadInProgress) {
   EXPECT_EQ(pageTitle, QString::fromUtf8("L\xC3\xA4"
                                          "dt Datei"));
   EXPECT_EQ(FileLoad->ProjectText(), built);
-  EXPECT_EQ(dialogs.Requests.size(), 2u);  // the one Save as and the one Open
+  EXPECT_EQ(dialogs.FileRequests.size(), 2u);  // the one Save as and the one Open
   EXPECT_EQ(dialogs.AskedWhileBusy, 0);
   EXPECT_TRUE(dialogs.Messages.empty());
   EXPECT_EQ(form->EditSimulateRecv->text(), "");

@@ -4,9 +4,9 @@
 // ports are deleted afterwards, it follows its port again.
 #include <QComboBox>
 #include <QTemporaryDir>
-#include <deque>
 
 #include "gui_support/AppFixture.h"
+#include "gui_support/ScriptedDialogs.h"
 #include "shell/uFileHandling.h"
 #include "shell/uSheetSelect.h"
 #include "shell/uTerminalSheet.h"
@@ -14,22 +14,6 @@
 
 namespace qx {
 namespace {
-
-class TOpenAnswers final : public TDialogProvider {
- public:
-  std::deque<std::string> Files;
-  void Message(QWidget*, const QString&) override {}
-  bool Question(QWidget*, const QString&) override { return false; }
-  TSaveChoice SaveQuestion(QWidget*, const QString&) override { return TSaveChoice::Discard; }
-  std::optional<TColor> ChooseColor(QWidget*, TColor) override { return std::nullopt; }
-  std::optional<TFontDesc> ChooseFont(QWidget*, const TFontDesc&) override { return std::nullopt; }
-  std::optional<std::string> ChooseFile(QWidget*, const TFileDialogRequest&) override {
-    if (Files.empty()) return std::nullopt;
-    std::string f = Files.front();
-    Files.pop_front();
-    return f;
-  }
-};
 
 // UDP ports on loopback told apart by their client port ("UDP ... /9").
 std::string Project(std::initializer_list<int> clientPorts) {
@@ -89,7 +73,7 @@ class TerminalPortAfterLoad : public test::AppFixture {
     for (int i = 0; i < PortList->Count(); ++i)
       EXPECT_EQ(PortList->At(i)->IsTerminalPort.load(), i == index) << i;
   }
-  TOpenAnswers dialogs;
+  test::TScriptedDialogs dialogs;
   QTemporaryDir dir;
 };
 

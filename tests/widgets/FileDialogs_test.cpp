@@ -3,23 +3,21 @@
 // a folder's type in the language chosen.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeView>
-#include <functional>
 
+#include "gui_support/FileDialogListing.h"
 #include "widgets/uDialogs.h"
 #include "widgets/uLangStrings.h"
 
 namespace qx {
 namespace {
+
+using test::WhenListed;
 
 // A folder with a subfolder and a project with a long name.
 struct TFolder {
@@ -32,33 +30,6 @@ struct TFolder {
     f.write(QByteArray(734003, 'x'));
   }
 };
-
-// Runs look(dialog, view) once the dialog lists the name, then cancels it.
-void WhenListed(const QString& path, const std::function<void(QFileDialog&, QTreeView&)>& look) {
-  const QString name = QFileInfo(path).fileName();
-  QElapsedTimer waited;
-  waited.start();
-  std::function<void()> poll = [&] {
-    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    QTreeView* view = d ? d->findChild<QTreeView*>() : nullptr;
-    if (view && view->model()) {
-      const QModelIndexList rows =
-          view->model()->match(view->model()->index(0, 0, view->rootIndex()), Qt::DisplayRole, name,
-                               1, Qt::MatchExactly);
-      if (!rows.isEmpty() || waited.elapsed() > 10000) {
-        if (!rows.isEmpty())
-          look(*d, *view);
-        else
-          ADD_FAILURE() << "never listed: " << name.toStdString();
-        d->reject();
-        return;
-      }
-    }
-    QTimer::singleShot(10, poll);
-  };
-  QTimer::singleShot(10, poll);
-  EXPECT_EQ(AskToolkitFileName(nullptr, "x", QFileInfo(path).path(), QString(), false), QString());
-}
 
 class FileDialogs : public ::testing::Test {
  protected:
@@ -82,10 +53,9 @@ TEST_F(FileDialogs, NameSizeTypeAndDateShowWholeInEachLanguage) {
     QStringList cells, folderRow;
     int rightEdge = 0, viewport = 0;
     std::vector<int> needed, given;
-    WhenListed(folder.dir.filePath(folder.project), [&](QFileDialog&, QTreeView& view) {
+    WhenListed(folder.dir.filePath(folder.project), [&](QFileDialog&, QTreeView& view,
+                                                        const QModelIndex& file) {
       QAbstractItemModel* m = view.model();
-      const QModelIndex file = m->match(m->index(0, 0, view.rootIndex()), Qt::DisplayRole,
-                                        folder.project, 1, Qt::MatchExactly)[0];
       const QModelIndex sub = m->match(m->index(0, 0, view.rootIndex()), Qt::DisplayRole,
                                        "Messungen", 1, Qt::MatchExactly)
                                   .value(0);
@@ -116,10 +86,10 @@ TEST_F(FileDialogs, OpenAtTheSizeTheUserLastGaveThem) {
   TFolder folder;
   const QSize chosen(1111, 666);
   WhenListed(folder.dir.filePath(folder.project),
-             [&](QFileDialog& d, QTreeView&) { d.resize(chosen); });
+             [&](QFileDialog& d, QTreeView&, const QModelIndex&) { d.resize(chosen); });
   QSize next;
   WhenListed(folder.dir.filePath(folder.project),
-             [&](QFileDialog& d, QTreeView&) { next = d.size(); });
+             [&](QFileDialog& d, QTreeView&, const QModelIndex&) { next = d.size(); });
   EXPECT_EQ(next, chosen);
   std::unique_ptr<QFileDialog> save =
       NewToolkitFileDialog(nullptr, "x", folder.dir.path(), QString(), true);

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,10 +12,10 @@
 #include <QFontInfo>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeView>
 
 #include "foundation/drawing/uGraphicsUtilQt.h"
+#include "gui_support/FileDialogListing.h"
 #include "gui_support/FontDialogAnswer.h"
 #include "widgets/uLangStrings.h"
 
@@ -93,29 +91,10 @@ TEST(ToolkitFileDialog, SizesAndDatesFollowTheLanguage) {
     SCOPED_TRACE(c.code);
     (void)LoadQtTranslation(c.code);
     QString size, date;
-    QElapsedTimer waited;
-    waited.start();
-    // Reads the file's row once the dialog has listed the folder, then
-    // cancels (at the latest after 10 s).
-    std::function<void()> poll = [&] {
-      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      QTreeView* view = d ? d->findChild<QTreeView*>() : nullptr;
-      if (view && view->model()) {
-        const QModelIndexList rows = view->model()->match(
-            view->model()->index(0, 0, view->rootIndex()), Qt::DisplayRole, "messung.dat");
-        if (!rows.isEmpty() || waited.elapsed() > 10000) {
-          if (!rows.isEmpty()) {
-            size = rows[0].siblingAtColumn(1).data().toString();
-            date = rows[0].siblingAtColumn(3).data().toString();
-          }
-          d->reject();
-          return;
-        }
-      }
-      QTimer::singleShot(10, poll);
-    };
-    QTimer::singleShot(10, poll);
-    EXPECT_EQ(AskToolkitFileName(nullptr, "x", dir.path(), QString(), false), QString());
+    test::WhenListed(file, [&](QFileDialog&, QTreeView&, const QModelIndex& row) {
+      size = row.siblingAtColumn(1).data().toString();
+      date = row.siblingAtColumn(3).data().toString();
+    });
     EXPECT_EQ(size, c.locale.formattedDataSize(1500));
     EXPECT_EQ(date, c.locale.toString(modified, QLocale::ShortFormat));
   }

@@ -16,9 +16,7 @@ namespace {
 class ArrowKeys : public XAppFixture {};
 
 TEST_F(ArrowKeys, EachArrowGoesToTheNextGridLineFromNegativePositionsToo) {
-  dialogs.Files.push_back(ExampleCopy("0", "0"));
-  Click(form->IconButtonOeffnen);
-  ASSERT_TRUE(dialogs.Messages.empty());
+  ASSERT_NO_FATAL_FAILURE(OpenProject(ExampleCopy("0", "0")));
   Click(form->TabBar->Tabs[1]);
   ASSERT_TRUE(EditMode);
   TQXElement* e = CurrentSheet->ElementList.at(0);

@@ -15,7 +15,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
-#include <deque>
 #include <functional>
 
 #include "channels/uComPort.h"
@@ -37,28 +36,19 @@ namespace {
 
 // Answers the file dialog from a list; messages are the toolkit's own
 // boxes, looked at and answered by the test while they wait.
-class TRealMessages final : public TDialogProvider {
+class TRealMessages final : public TScriptedDialogs {
  public:
   struct TShown {
     QString Text;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     bool IconOnScreen = false;
   };
-  std::deque<std::string> Files;
   std::vector<TShown> Shown;
   std::function<void(QMessageBox&)> WhileShown;  // checks, then answers
 
+  TRealMessages() { Answer = true; }
   void Message(QWidget* parent, const QString& text) override { Show(parent, text, false); }
   void Warning(QWidget* parent, const QString& text) override { Show(parent, text, true); }
-  bool Question(QWidget*, const QString&) override { return true; }
-  std::optional<TColor> ChooseColor(QWidget*, TColor) override { return std::nullopt; }
-  std::optional<TFontDesc> ChooseFont(QWidget*, const TFontDesc&) override { return std::nullopt; }
-  std::optional<std::string> ChooseFile(QWidget*, const TFileDialogRequest&) override {
-    if (Files.empty()) return std::nullopt;
-    std::string f = Files.front();
-    Files.pop_front();
-    return f;
-  }
 
  private:
   void Show(QWidget* parent, const QString& text, bool warning) {

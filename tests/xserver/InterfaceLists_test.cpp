@@ -27,10 +27,6 @@ namespace {
 
 class InterfaceLists : public XAppFixture {
  protected:
-  void OpenInterfacePage() {
-    Click(form->TabBar->Tabs[4]);
-    ASSERT_TRUE(InterfaceSheet->isVisible());
-  }
   // The box of a new port of that kind (nullptr: the first box, the new
   // project's serial port), clicked so its settings show.
   TPortBox* SelectBox(TRibbonButton* add) {
@@ -39,12 +35,6 @@ class InterfaceLists : public XAppFixture {
     Click(box, QPoint(box->width() / 2, 10));
     EXPECT_EQ(TPortBox::HighlightedBox, box);
     return box;
-  }
-  void Retype(QWidget* edit, const std::string& text) {
-    Click(edit);
-    Key(XK_a, ModCtrl);
-    Type(text);
-    Key(XK_Return);
   }
   static std::string Items(const QComboBox* c) {
     QStringList items;
@@ -90,12 +80,12 @@ TEST_F(InterfaceLists, TypedTextSetsTheValueAndLeavesTheListsAsTheyAre) {
     ASSERT_TRUE(box && box->Port);
     ASSERT_TRUE(c.combo->isVisible());
     const std::string before = Items(c.combo);
-    Retype(c.combo, c.typed);
+    TypeInto(c.combo, c.typed);
     EXPECT_EQ(c.value(*box->Port), c.want);
     EXPECT_EQ(c.combo->currentText(), c.shown);
     EXPECT_EQ(Items(c.combo), before);
     // Typed again and left with Tab: still no new item.
-    Retype(c.combo, c.typed);
+    TypeInto(c.combo, c.typed);
     Key(XK_Tab);
     EXPECT_EQ(Items(c.combo), before);
   }
@@ -125,7 +115,7 @@ TEST_F(InterfaceLists, EveryOwnAddressOfferedOpensThePort) {
     SCOPED_TRACE(k.name);
     TPortBox* box = SelectBox(k.add);
     ASSERT_TRUE(box && box->Port);
-    Retype(k.ownPort, "0");  // any free port number
+    TypeInto(k.ownPort, "0");  // any free port number
     ASSERT_TRUE(k.list->isVisible());
     ASSERT_GT(k.list->rowCount(), 0);
     for (int r = 0; r < k.list->rowCount(); ++r) {

@@ -52,10 +52,7 @@ class SenderFields : public XAppFixture {
  protected:
   void SetUp() override {
     XAppFixture::SetUp();
-    dialogs.Files.push_back(TempFile("felder.qxproj", kProject));
-    Click(form->IconButtonOeffnen);
-    ASSERT_TRUE(dialogs.Files.empty()) << "the file dialog was not asked";
-    ASSERT_TRUE(dialogs.Messages.empty()) << dialogs.Messages.front().toStdString();
+    ASSERT_NO_FATAL_FAILURE(OpenProject(TempFile("felder.qxproj", kProject)));
     Click(form->TabBar->Tabs[0]);
     const auto& list = CurrentSheet->ElementList;
     for (TQXElement* e : list) {

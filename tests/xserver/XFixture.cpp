@@ -15,6 +15,9 @@
 #include "foundation/uSettingLoader.h"
 #include "shell/EmbeddedModalForm.h"
 #include "shell/uInit.h"
+#include "shell/uInterfaceSheet.h"
+#include "widgets/IconButton.h"
+#include "widgets/uTabBar.h"
 
 // Xlib last: its macros (KeyPress, None, Bool ...) would break the Qt headers.
 #include <X11/XKBlib.h>
@@ -76,6 +79,7 @@ void XAppFixture::SetUp() {
   ASSERT_NE(dpy_, nullptr) << "no X display";
   int ev = 0, err = 0, major = 0, minor = 0;
   ASSERT_TRUE(XTestQueryExtension(dpy_, &ev, &err, &major, &minor)) << "no XTest";
+  dialogs.Answer = true;
   SetDialogProvider(&dialogs);
   form = std::make_unique<TMainForm>();
   GlobalInit(*form);
@@ -266,6 +270,25 @@ void XAppFixture::Type(const std::string& text) {
     const bool shifted = XkbKeycodeToKeysym(dpy_, code, 0, 0) != sym;
     Key(sym, shifted ? ModShift : ModNone);
   }
+}
+
+void XAppFixture::TypeInto(QWidget* edit, const std::string& text) {
+  Click(edit);
+  Key(XK_a, ModCtrl);
+  Type(text);
+  Key(XK_Return);
+}
+
+void XAppFixture::OpenProject(const std::string& path) {
+  dialogs.Files.push_back(path);
+  Click(form->IconButtonOeffnen);
+  ASSERT_TRUE(dialogs.Files.empty()) << "the file dialog was not asked";
+  ASSERT_TRUE(dialogs.Messages.empty()) << dialogs.Messages.front().toStdString();
+}
+
+void XAppFixture::OpenInterfacePage() {
+  Click(form->TabBar->Tabs[4]);
+  ASSERT_TRUE(InterfaceSheet->isVisible());
 }
 
 QImage XAppFixture::Screen() {

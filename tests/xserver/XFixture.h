@@ -12,15 +12,14 @@
 #include <QPoint>
 #include <QString>
 #include <QWidget>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "editing/uPropertyEditor.h"
+#include "gui_support/ScriptedDialogs.h"
 #include "shell/uMain.h"
-#include "widgets/uDialogs.h"
 
 struct _XDisplay;
 
@@ -28,24 +27,6 @@ namespace qx::test {
 
 // Keyboard modifiers held while a key is pressed.
 enum TMod : unsigned { ModNone = 0, ModShift = 1, ModCtrl = 2, ModAlt = 4 };
-
-// Dialog answers given by the test; nothing blocks.
-class TXDialogs final : public TDialogProvider {
- public:
-  std::deque<std::string> Files;  // next answers of the file dialog
-  std::vector<QString> Messages;  // every message shown
-  bool Answer = true;             // to every question
-  void Message(QWidget*, const QString& text) override { Messages.push_back(text); }
-  bool Question(QWidget*, const QString&) override { return Answer; }
-  std::optional<TColor> ChooseColor(QWidget*, TColor) override { return std::nullopt; }
-  std::optional<TFontDesc> ChooseFont(QWidget*, const TFontDesc&) override { return std::nullopt; }
-  std::optional<std::string> ChooseFile(QWidget*, const TFileDialogRequest&) override {
-    if (Files.empty()) return std::nullopt;
-    std::string f = Files.front();
-    Files.pop_front();
-    return f;
-  }
-};
 
 class XAppFixture : public ::testing::Test {
  protected:
@@ -66,6 +47,8 @@ class XAppFixture : public ::testing::Test {
   void Key(unsigned long keysym, unsigned mods = ModNone);
   // Printable ASCII text, key by key (Shift where the keymap needs it).
   void Type(const std::string& text);
+  // Types over the edit's text and confirms with Return.
+  void TypeInto(QWidget* edit, const std::string& text);
 
   // A modal page waits in an event loop of its own: open() opens it, body
   // then runs inside that loop (input and checks as anywhere else), and the
@@ -87,13 +70,31 @@ class XAppFixture : public ::testing::Test {
   // set (for looking at what a test did); returns the path or empty.
   static std::string Shot(const std::string& name);
 
+  // ---- the project, its listings and pages ----
+  // Opens the file through the Open icon: the file dialog was asked, and no
+  // message was shown.
+  void OpenProject(const std::string& path);
+  // Shows the Interface page by its tab.
+  void OpenInterfacePage();
+  // The shown listing's row of this kind with this caption.
+  template <class R>
+  static R* Row(const QString& caption) {
+    TEEListing* l = TPropertyEditor::CurrentListing();
+    if (!l) return nullptr;
+    for (TEEEintrag* e : l->Entries) {
+      auto* r = dynamic_cast<R*>(e);
+      if (r && r->Label->text() == caption) return r;
+    }
+    return nullptr;
+  }
+
   // A temporary file that holds text (CR LF lines as projects are written).
   std::string TempFile(const std::string& name, const std::string& text);
   // The example project with its UDP port rewritten (local, then remote).
   std::string ExampleCopy(const std::string& localPort, const std::string& clientPort);
 
   std::unique_ptr<TMainForm> form;
-  TXDialogs dialogs;
+  TScriptedDialogs dialogs;  // "yes" to every question
 
  private:
   bool WaitInput(int type, int count);

@@ -30,30 +30,6 @@ namespace {
 
 class EditPage : public XAppFixture {
  protected:
-  void OpenProject(const std::string& path) {
-    dialogs.Files.push_back(path);
-    Click(form->IconButtonOeffnen);
-    ASSERT_TRUE(dialogs.Files.empty()) << "the file dialog was not asked";
-    ASSERT_TRUE(dialogs.Messages.empty()) << dialogs.Messages.front().toStdString();
-  }
-  // The shown listing's row of this kind with this caption.
-  template <class R>
-  static R* Row(const QString& caption) {
-    TEEListing* l = TPropertyEditor::CurrentListing();
-    if (!l) return nullptr;
-    for (TEEEintrag* e : l->Entries) {
-      auto* r = dynamic_cast<R*>(e);
-      if (r && r->Label->text() == caption) return r;
-    }
-    return nullptr;
-  }
-  // Types over the edit's text and confirms with Return.
-  void TypeInto(QLineEdit* edit, const std::string& text) {
-    Click(edit);
-    Key(XK_a, ModCtrl);
-    Type(text);
-    Key(XK_Return);
-  }
   // What the screen shows at a point of the current sheet.
   static QColor SheetPixel(QPoint at) { return OnScreen(CurrentSheet).pixelColor(at); }
   // A one-colour picture file in the test's directory.

@@ -25,22 +25,11 @@ namespace {
 
 class InterfacePage : public XAppFixture {
  protected:
-  void OpenInterfacePage() {
-    Click(form->TabBar->Tabs[4]);
-    ASSERT_TRUE(InterfaceSheet->isVisible());
-  }
   TPortBox* AddUdpPort() {
     const size_t before = TPortBox::PortBoxList.size();
     Click(form->BitBtnUDP);
     EXPECT_EQ(TPortBox::PortBoxList.size(), before + 1);
     return TPortBox::PortBoxList.empty() ? nullptr : TPortBox::PortBoxList.back();
-  }
-  // Replaces an edit's text as a user does: click, select all, type, Return.
-  void Retype(QWidget* edit, const std::string& text) {
-    Click(edit);
-    Key(XK_a, ModCtrl);
-    Type(text);
-    Key(XK_Return);
   }
   static QColor Pixel(const QWidget* w, QPoint p) { return OnScreen(w).pixelColor(p); }
 };
@@ -86,9 +75,9 @@ TEST_F(InterfacePage, UdpPortAddedConfiguredTestedAndRemoved) {
   ASSERT_TRUE(probe.Bind("127.0.0.1", "0", err)) << err;
   const std::string free = std::to_string(probe.LocalPort());
   probe.Close();
-  Retype(InterfaceSheet->ComboBoxUDPLocalIP, "127.0.0.1");
-  Retype(InterfaceSheet->EditUDPLocalPort, free);
-  Retype(InterfaceSheet->ComboBoxUDPClientIP, "127.0.0.1");
+  TypeInto(InterfaceSheet->ComboBoxUDPLocalIP, "127.0.0.1");
+  TypeInto(InterfaceSheet->EditUDPLocalPort, free);
+  TypeInto(InterfaceSheet->ComboBoxUDPClientIP, "127.0.0.1");
   EXPECT_EQ(port->LocalIp, "127.0.0.1");
   EXPECT_EQ(port->LocalPort, free);
   EXPECT_EQ(port->ClientIp, "127.0.0.1");

@@ -1,8 +1,6 @@
 // Listings through real input, where what the screen shows is the point: a
 // refused tray mode shows unticked at once, and the look-up table's value
 // table shows no point that no file holds, under its whole status text.
-#include <X11/keysym.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -31,29 +29,6 @@ class ListingsShowWhatHolds : public XAppFixture {
     if (WindowMode) WindowMode->TrayModeOff();
     TQXTrayIcon::TrayAvailable = nullptr;
     XAppFixture::TearDown();
-  }
-  void OpenProject(const std::string& path) {
-    dialogs.Files.push_back(path);
-    Click(form->IconButtonOeffnen);
-    ASSERT_TRUE(dialogs.Files.empty()) << "the file dialog was not asked";
-    ASSERT_TRUE(dialogs.Messages.empty()) << dialogs.Messages.front().toStdString();
-  }
-  // The shown listing's row of this kind with this caption.
-  template <class R>
-  static R* Row(const QString& caption) {
-    TEEListing* l = TPropertyEditor::CurrentListing();
-    if (!l) return nullptr;
-    for (TEEEintrag* e : l->Entries) {
-      auto* r = dynamic_cast<R*>(e);
-      if (r && r->Label->text() == caption) return r;
-    }
-    return nullptr;
-  }
-  void TypeInto(QLineEdit* edit, const std::string& text) {
-    Click(edit);
-    Key(XK_a, ModCtrl);
-    Type(text);
-    Key(XK_Return);
   }
   // The check box's indicator as the X server shows it.
   static QImage Indicator(QCheckBox* box) {

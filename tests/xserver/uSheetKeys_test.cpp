@@ -36,9 +36,7 @@ class SheetKeys : public XAppFixture {
  protected:
   void SetUp() override {
     XAppFixture::SetUp();
-    dialogs.Files.push_back(TempFile("keys.qxproj", kProject));
-    Click(form->IconButtonOeffnen);
-    ASSERT_TRUE(dialogs.Files.empty()) << "the file dialog was not asked";
+    ASSERT_NO_FATAL_FAILURE(OpenProject(TempFile("keys.qxproj", kProject)));
     ASSERT_EQ(SheetList.size(), 1u);
     ASSERT_EQ(CurrentSheet->ElementList.size(), 3u);
     // Counted instead of run: a real save or open drops its key's release.

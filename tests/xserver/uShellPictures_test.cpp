@@ -72,11 +72,6 @@ std::string Where(const std::vector<QPoint>& points, const QImage& img) {
 
 class ShellPictures : public XAppFixture {
  protected:
-  void OpenProject(const std::string& path) {
-    dialogs.Files.push_back(path);
-    Click(form->IconButtonOeffnen);
-    ASSERT_TRUE(dialogs.Files.empty()) << "the file dialog was not asked";
-  }
   void WaitForWidth(int w) {
     ProcessUntil([&] { return form->width() == w; }, 3000);
     ProcessFor(150);

@@ -40,13 +40,6 @@ class UserPaths : public XAppFixture {
     ASSERT_TRUE(peer.Bind("127.0.0.1", "0", err)) << err;
   }
   std::string PeerPort() const { return std::to_string(peer.LocalPort()); }
-  // "Öffnen" and the file dialog's answer.
-  void OpenProject(const std::string& path) {
-    dialogs.Files.push_back(path);
-    Click(form->IconButtonOeffnen);
-    ASSERT_TRUE(dialogs.Files.empty()) << "the file dialog was not asked";
-    ASSERT_TRUE(dialogs.Messages.empty()) << dialogs.Messages.front().toStdString();
-  }
   void ConnectOnRunPage() {
     Click(form->TabBar->Tabs[0]);
     Click(form->ButtonConnect);
