@@ -358,9 +358,8 @@ void GlobalFree() {
 int ProgramMain(int argc, char** argv) {
   QApplication::setApplicationName("Quillex");
   QApplication app(argc, argv);
-  // The task bar and the window list show the program's icon and match the
-  // window to its desktop entry.
-  QApplication::setWindowIcon(ProgramIcon());
+  // The task bar and the window list match the window to its desktop entry
+  // (and its icon; the main window sets the program's own).
   QGuiApplication::setDesktopFileName(QStringLiteral("quillex"));
   InstallQtSystemColors();
   InstallDefaultFont();

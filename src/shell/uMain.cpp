@@ -1,5 +1,6 @@
 #include "shell/uMain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -50,8 +51,11 @@ TMainForm* MainForm = nullptr;
 
 QIcon ProgramIcon() {
   InitIconResource();
+  // The sizes a window's icon is drawn at (title bar, task bar, window
+  // list); larger views take the installed icon of the desktop entry. Each
+  // picture is read as it is added, so no more than these at start-up.
   QIcon icon;
-  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+  for (const int size : {16, 22, 24, 32, 48, 64})
     icon.addFile(QStringLiteral(":/icons/quillex-%1.png").arg(size), QSize(size, size));
   return icon;
 }
@@ -137,7 +141,8 @@ bool ReceiveTestFrame(std::string_view text, std::string& frame, bool& evaluate)
 
 TMainForm::TMainForm() {
   setWindowTitle("Quillex");
-  setWindowIcon(ProgramIcon());
+  // Every window of the program, dialogs too, shows it.
+  QApplication::setWindowIcon(ProgramIcon());
   resize(1200, 800);
   FillColor(this, kRibbonPageColor);
 

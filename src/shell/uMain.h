@@ -26,7 +26,7 @@ class TRibbonButton;
 class TIconButton;
 class TShapeFrame;
 
-// The program's own icon, drawn at the sizes desktops use (16 to 256).
+// The program's own icon at the sizes a window icon is drawn at (16 to 64).
 QIcon ProgramIcon();
 
 class TMainForm : public QWidget, public TRunView, public TLossLabels {

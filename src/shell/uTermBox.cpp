@@ -65,25 +65,33 @@ TTermBox::TTermBox(QWidget* parent) : QWidget(parent) {
   connect(ScrollBar, &QScrollBar::valueChanged, Area, [this] { Area->update(); });
   charFont_ = Shrunk(MakeFont("Lucida Console", 11, QFont::Monospace),
                      [](const QFont& f) { return QFontMetrics(f).height() <= kCharHeight; });
-  // Few faces have the control pictures: the one asked for where it is
-  // installed, else the one the install step brings (fonts-freefont-ttf),
-  // before whatever stand-in the machine's font setup would choose. Made
-  // smaller where the widest of them would reach into the next cell.
-  QFont symbols = MakeFont("Arial Unicode MS", 12, QFont::SansSerif);
-  symbols.setFamilies({QStringLiteral("Arial Unicode MS"), QStringLiteral("FreeSans")});
-  symbolFont_ = Shrunk(symbols, [](const QFont& f) {
-    const QFontMetrics fm(f);
-    int widest = 0;
-    for (char16_t c = 0x2400; c <= 0x2421; ++c)
-      widest = std::max(widest, fm.horizontalAdvance(QString(QChar(c))));
-    return widest <= kCellWidth && fm.height() <= kSymbolHeight;
-  });
   hexFont_ = Shrunk(MakeFont("Segoe UI", 6, QFont::SansSerif), [](const QFont& f) {
     return QFontMetrics(f).tightBoundingRect(kHexDigits).height() <= kHexInk;
   });
   // The ink's top relative to the baseline is negative.
   const QRect ink = QFontMetrics(hexFont_).tightBoundingRect(kHexDigits);
   hexBaseline_ = 1 + (kHexInk - ink.height()) / 2 - ink.top();
+}
+
+const QFont& TTermBox::SymbolFont() const {
+  // Fitted when first drawn: finding and measuring the face is not work for
+  // the start-up, where the Terminal page is not shown.
+  if (!symbolFont_) {
+    // Few faces have the control pictures: the one asked for where it is
+    // installed, else the one the install step brings (fonts-freefont-ttf),
+    // before whatever stand-in the machine's font setup would choose. Made
+    // smaller where the widest of them would reach into the next cell.
+    QFont symbols = MakeFont("Arial Unicode MS", 12, QFont::SansSerif);
+    symbols.setFamilies({QStringLiteral("Arial Unicode MS"), QStringLiteral("FreeSans")});
+    symbolFont_ = Shrunk(symbols, [](const QFont& f) {
+      const QFontMetrics fm(f);
+      int widest = 0;
+      for (char16_t c = 0x2400; c <= 0x2421; ++c)
+        widest = std::max(widest, fm.horizontalAdvance(QString(QChar(c))));
+      return widest <= kCellWidth && fm.height() <= kSymbolHeight;
+    });
+  }
+  return *symbolFont_;
 }
 
 int32_t TTermBox::CellsPerRow() const {
@@ -208,7 +216,7 @@ void TTermBox::DrawCell(QPainter& p, const TTermChar& c, int x, int y) {
     }
     case TermCharSymbol: {
       p.fillRect(x, y + 9, 14, 20, band);
-      p.setFont(symbolFont_);
+      p.setFont(SymbolFont());
       const QString s(QChar(c.Symbol));
       const QFontMetrics fm = p.fontMetrics();
       p.setPen(Qt::black);

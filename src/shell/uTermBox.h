@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 namespace qx {
 
@@ -68,7 +69,7 @@ class TTermBox : public QWidget {
   QScrollBar* ScrollBar;
   QPixmap Bitmap;
   // The face the symbols of control bytes are drawn in.
-  const QFont& SymbolFont() const { return symbolFont_; }
+  const QFont& SymbolFont() const;
 
   // Paints every visible row into Bitmap (also sets the scroll bar up).
   void DrawAll();
@@ -84,8 +85,9 @@ class TTermBox : public QWidget {
   void DrawRowBack(QPainter& p, int y, int width);
   void DrawCell(QPainter& p, const TTermChar& c, int x, int y);
 
-  // Fitted to their bands once (see the constructor).
-  QFont charFont_, symbolFont_, hexFont_;
+  // Fitted to their bands once (see the constructor and SymbolFont).
+  QFont charFont_, hexFont_;
+  mutable std::optional<QFont> symbolFont_;
   int hexBaseline_ = 0;  // below the row's top
   std::deque<TTermChar> cells_;
   int32_t rows_ = 1;

@@ -1,5 +1,6 @@
 // The main window hands the X server the program's own icon at the sizes
-// desktops use, for the task bar, the window list and the title bar.
+// a window icon is drawn at, for the task bar, the window list and the
+// title bar.
 #include <QImage>
 #include <algorithm>
 #include <cstdlib>
@@ -54,7 +55,7 @@ TEST_F(ProgramIcon, TheWindowCarriesTheProgramsIconAtEverySize) {
   const std::map<int, QImage> icons = WindowIcons(static_cast<Window>(form->winId()));
   std::vector<int> sizes;
   for (const auto& [size, image] : icons) sizes.push_back(size);
-  EXPECT_EQ(sizes, (std::vector<int>{16, 22, 24, 32, 48, 64, 128, 256}));
+  EXPECT_EQ(sizes, (std::vector<int>{16, 22, 24, 32, 48, 64}));
   for (const auto& [size, image] : icons) {
     SCOPED_TRACE(size);
     const QImage drawn = QImage(QString(":/icons/quillex-%1.png").arg(size))
