@@ -24,6 +24,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <X11/keysym.h>
 #undef KeyPress
 #undef KeyRelease
 
@@ -260,6 +261,23 @@ void XAppFixture::Key(unsigned long keysym, unsigned mods) {
   EXPECT_TRUE(WaitInput(QEvent::KeyRelease, releases + n))
       << "key " << keysym << " not delivered (no focus window?)";
   EXPECT_GE(DeliveredInput(QEvent::KeyPress), presses + n);
+}
+
+void XAppFixture::CloseMenuByKey(QMenu* menu) {
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(ProcessUntil([menu] {
+    return menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed();
+  })) << "the menu did not open";
+  const KeyCode code = XKeysymToKeycode(dpy_, XK_Escape);
+  const int presses = DeliveredInput(QEvent::KeyPress);
+  XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+  Sync();
+  // The press closes the menu; its release goes to a window that is gone,
+  // so only the press and the closing are waited for.
+  EXPECT_TRUE(WaitInput(QEvent::KeyPress, presses + 1)) << "Escape not delivered";
+  EXPECT_TRUE(ProcessUntil([menu] { return !menu->isVisible(); })) << "the menu stayed open";
+  ProcessFor(30);
 }
 
 void XAppFixture::Type(const std::string& text) {

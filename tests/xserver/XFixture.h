@@ -45,6 +45,8 @@ class XAppFixture : public ::testing::Test {
   void Release(int button = 1);
   // One key by its keysym (XK_Tab, XK_Delete, 'a' ...) with modifiers held.
   void Key(unsigned long keysym, unsigned mods = ModNone);
+  // Escape on an open menu, once it is on the screen; waits until it closes.
+  void CloseMenuByKey(QMenu* menu);
   // Printable ASCII text, key by key (Shift where the keymap needs it).
   void Type(const std::string& text);
   // Types over the edit's text and confirms with Return.

@@ -83,8 +83,7 @@ TEST_F(SheetKeys, FileShortcutsAndPasteWhereverAClickOrADeletionLeftTheFocus) {
       {"Extras menu", 0,
        [&] {
          Click(form->IconButtonExtras);
-         ASSERT_TRUE(ProcessUntil([&] { return form->Popup_Extras->isVisible(); }));
-         Key(XK_Escape);
+         CloseMenuByKey(form->Popup_Extras);
        }},
       {"Vollfenster and back", 0,
        [&] {

@@ -163,8 +163,8 @@ TEST_F(UserPaths, SettingsAndAboutAreGreyWhileConnected) {
   Shot("extras-menu-connected");
   ClickMenuItem(menu, "Einstellungen");
   EXPECT_TRUE(ModalManager->isHidden());
-  if (menu->isVisible()) Key(XK_Escape);
-  EXPECT_TRUE(ProcessUntil([&] { return !menu->isVisible(); }));
+  if (menu->isVisible()) CloseMenuByKey(menu);
+  EXPECT_FALSE(menu->isVisible());
 
   Click(form->ButtonDisconnect);
   ASSERT_FALSE(Terminal->Connected.load());
