@@ -6,11 +6,12 @@
 
 #include "channels/uTerminal.h"
 #include "editing/uEditPanel.h"
-#include "widgets/uLangStrings.h"
+#include "editing/uQXControls.h"
 #include "editing/uSheet.h"
 #include "formula/UCalculate.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
-#include "editing/uQXControls.h"
+#include "widgets/uFocusHandOver.h"
+#include "widgets/uLangStrings.h"
 
 namespace qx {
 
@@ -193,7 +194,10 @@ void TChannelTable::Show() {
 }
 
 void TChannelTable::Hide() {
-  if (Area) Area->hide();
+  if (Area) {
+    HandOverFocus(Area, CurrentSheet);
+    Area->hide();
+  }
   HighlightedRow = nullptr;
 }
 

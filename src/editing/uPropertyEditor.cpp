@@ -12,9 +12,11 @@
 #include <stdexcept>
 
 #include "editing/uQXControls.h"
+#include "editing/uSheet.h"
 #include "editing/uSheetBckgnd.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "widgets/uDialogs.h"
+#include "widgets/uFocusHandOver.h"
 #include "widgets/uLangStrings.h"
 #include "widgets/uRibbonButton.h"
 
@@ -212,7 +214,15 @@ void TPropertyEditor::ShowBackground(TSheetBckgnd& background) {
 void TPropertyEditor::HideListing() {
   if (!S.panel || S.panel->isHidden()) return;
   CommitPending();
-  if (S.current) S.current->Box->setFocus();
+  // A row's edit that holds the focus finishes its editing; the focus then
+  // goes to the sheet, not on along the tab chain to "Entfernen", where the
+  // next Enter would remove the selected instrument. A focus elsewhere (the
+  // ribbon button just clicked) stays.
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus && S.panel->isAncestorOf(focus)) {
+    if (S.current) S.current->Box->setFocus();
+    HandOverFocus(S.panel, CurrentSheet);
+  }
   S.panel->hide();
 }
 
@@ -263,7 +273,9 @@ void TPropertyEditor::ForgetElement(TQXElement* element) {
 void TPropertyEditor::ForgetObject(TFLObject* object) {
   if (!object || S.shown != object) return;
   S.shown = nullptr;
-  if (S.panel) S.panel->hide();
+  if (!S.panel) return;
+  HandOverFocus(S.panel, CurrentSheet);
+  S.panel->hide();
 }
 
 TQXElement* TPropertyEditor::ShownElement() {

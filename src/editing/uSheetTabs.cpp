@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "widgets/uLangStrings.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
+#include "widgets/uLangStrings.h"
 
 namespace qx {
 
@@ -213,7 +213,8 @@ TSheetTabs::TSheetTabs(QWidget* parent) : QWidget(parent) {
   Dummy = new TTabDummy(this);
   Dummy->setGeometry(ArrowWidth, 0, height() / 2 + 10, height());
 
-  auto* first = new TTab(this, NewCaption(1));
+  madeCaption_ = NewCaption(1);
+  auto* first = new TTab(this, madeCaption_);
   first->setGeometry(30, 0, 150, height());
   first->SetActive(true);
   Tabs.push_back(first);
@@ -291,13 +292,20 @@ void TSheetTabs::Reset() {
     delete Tabs.back();
     Tabs.pop_back();
   }
-  Tabs[0]->SetCaption(NewCaption(1));
+  madeCaption_ = NewCaption(1);
+  Tabs[0]->SetCaption(madeCaption_);
   Tabs[0]->SetActive(true);
   ActiveIndex = 0;
   PreviousIndex = 0;
   Publish();
   SetTabWidths();
   LayoutFrom(0);
+}
+
+void TSheetTabs::RetranslateFirstCaption() {
+  if (Count() != 1 || Tabs[0]->Name != madeCaption_.toStdString()) return;
+  madeCaption_ = NewCaption(1);
+  SetTabCaption(0, madeCaption_);
 }
 
 QString TSheetTabs::GetTabCaption(int index) const {

@@ -126,6 +126,10 @@ class TSheetTabs : public QWidget, public IFormulaSheetTabs {
   void SelectTab(int index);
   void NewTab() { CmdNew(); }
   void Reset();
+  // The single tab as the strip or a new project made it, not renamed since,
+  // takes its caption in the language now in force (start-up: the language
+  // comes into force after the first sheet exists).
+  void RetranslateFirstCaption();
   [[nodiscard]] QString GetTabCaption(int index) const;
   void SetTabCaption(int index, const QString& text);
   // The whole name of a tab's sheet ("-" for no tab).
@@ -195,6 +199,7 @@ class TSheetTabs : public QWidget, public IFormulaSheetTabs {
   QAction* ActRename;
   QLineEdit* Edit;
   QPointer<TTab> RenameTab;
+  QString madeCaption_;  // the first tab's caption as made
 
   std::atomic<int32_t> TabCountMirror{1};
   std::atomic<int32_t> SelectedMirror{1};

@@ -10,44 +10,9 @@
 #include <vector>
 
 #include "foundation/drawing/uGraphicsUtilQt.h"
+#include "widgets/uElidingLabel.h"
 
 namespace qx {
-
-namespace {
-
-// Cuts its text where it is wider than the label; the label keeps the whole
-// text, so layouts measure what it should show.
-class TElidingLabel : public QLabel {
- public:
-  TElidingLabel(QWidget* parent, Qt::TextElideMode mode) : QLabel(parent), mode_(mode) {}
-
-  QString Shown() const {
-    const QString& t = text();
-    if (textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(t)) ||
-        t.contains(u'\n'))
-      return t;
-    return ElidedTextOf(t, font(), contentsRect().width(), mode_);
-  }
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    const QString shown = Shown();
-    if (shown == text()) {
-      QLabel::paintEvent(event);
-      return;
-    }
-    QPainter p(this);
-    const int flags = QStyle::visualAlignment(layoutDirection(), alignment()) |
-                      (shown.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
-    style()->drawItemText(&p, contentsRect(), flags, palette(), isEnabled(), shown,
-                          foregroundRole());
-  }
-
- private:
-  Qt::TextElideMode mode_;
-};
-
-}  // namespace
 
 QString ShownLabelText(const QLabel* label) {
   if (const auto* e = dynamic_cast<const TElidingLabel*>(label)) return e->Shown();
@@ -69,22 +34,22 @@ TCaptionSpans LayOutCaptionLine(const TCaptionLine& line, int captionWidth, int 
 
 TCaptionSpans LayOutCaptionLine(const TCaptionLine& line, const QString& caption,
                                 const QFont& captionFont, const QString& value,
-                                const QFont& valueFont) {
+                                const QFont& valueFont, TValueRoom* room) {
   if (caption.isEmpty()) return LayOutCaptionLine(line, 0, 0, 0);
-  return LayOutCaptionLine(line, TextWidthOf(caption, captionFont),
-                           value.isEmpty() ? 0 : TextWidthOf(value, valueFont),
+  int valueWidth = value.isEmpty() ? 0 : TextWidthOf(value, valueFont);
+  if (room) valueWidth = room->Take(valueWidth);
+  return LayOutCaptionLine(line, TextWidthOf(caption, captionFont), valueWidth,
                            TextWidthOf(QStringLiteral("\u2026"), captionFont));
 }
 
 bool CaptionLineStale(const QLabel* caption, const QLabel* value) {
   if (caption->text().isEmpty()) return false;
-  return caption->width() < TextWidthOf(caption->text(), caption->font()) ||
-         !TextSurelyFits(value->text(), value->font(), value->width());
+  return !TextSurelyFits(value->text(), value->font(), value->width());
 }
 
 bool CaptionLineStale(const TElementText& caption, const TElementText& value) {
   if (caption.text().isEmpty()) return false;
-  return caption.ShownText() != caption.text() || !value.SurelyFits();
+  return !value.SurelyFits();
 }
 
 QLabel* MakeElementLabel(QWidget* element, Qt::Alignment alignment, Qt::TextElideMode elide) {

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QRect>
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -42,14 +43,32 @@ struct TCaptionSpans {
 };
 [[nodiscard]] TCaptionSpans LayOutCaptionLine(const TCaptionLine& line, int captionWidth,
                                               int valueWidth, int minCaptionWidth);
+// The room a caption line keeps for its values: the widest value laid out
+// since the line's size, font or caption last changed. A caption gives that
+// room up once and keeps it so while values arrive, rather than moving with
+// every value that crosses a digit.
+class TValueRoom {
+ public:
+  // A new size, font or caption: the room follows the next value alone.
+  void Forget() { widest_ = 0; }
+  // The room for a value this wide: at least what earlier values took.
+  int Take(int valueWidth) {
+    widest_ = std::max(widest_, valueWidth);
+    return widest_;
+  }
+
+ private:
+  int widest_ = 0;
+};
 // The same in pixels of the caption's and value's texts: the least width a
-// cut caption is shown at is that of the ellipsis.
+// cut caption is shown at is that of the ellipsis. With a room, the value
+// takes at least what the room holds.
 [[nodiscard]] TCaptionSpans LayOutCaptionLine(const TCaptionLine& line, const QString& caption,
                                               const QFont& captionFont, const QString& value,
-                                              const QFont& valueFont);
+                                              const QFont& valueFont, TValueRoom* room = nullptr);
 // After a new value: true when its line may have to be laid out again, the
-// caption being cut or the value perhaps wider than its room. Cheap for the
-// usual case of a value that fits beside a whole caption.
+// value perhaps wider than its room. A caption cut for a wider value before
+// stays cut. Cheap for the usual case of a value that fits.
 [[nodiscard]] bool CaptionLineStale(const QLabel* caption, const QLabel* value);
 // Name, size, style and colour of the font onto the label.
 void SetLabelFont(QLabel* label, const TFontDesc& font);

@@ -109,21 +109,21 @@ QLabel* NewLabel(QWidget* parent, Qt::Alignment alignment) {
 // A name and its value on one line; a line without its value lets the name
 // run to the frame.
 void LayOutNameLine(QLabel* name, QLabel* num, int32_t top, int32_t nameHeight, int32_t numHeight,
-                    int32_t w, int32_t fw) {
+                    int32_t w, int32_t fw, TValueRoom& room) {
   const int32_t left = fw + 5;
   const bool value = !num->isHidden();
   const TCaptionSpans s =
       LayOutCaptionLine({left, left, value ? w - fw - 5 : w - fw, 0}, name->text(), name->font(),
-                        value ? num->text() : QString(), num->font());
+                        value ? num->text() : QString(), num->font(), &room);
   num->setGeometry(s.ValueLeft, top, s.ValueWidth, numHeight);
   name->setGeometry(left, top, s.CaptionWidth, nameHeight);
 }
 
-// After a new value: the name may have to give it more room, or may take
-// back what it gave.
-void FitNameLine(QLabel* name, QLabel* num, int32_t w, int32_t fw) {
+// After a new value: the name may have to give it more room. What it gave
+// stays given while values arrive.
+void FitNameLine(QLabel* name, QLabel* num, int32_t w, int32_t fw, TValueRoom& room) {
   if (CaptionLineStale(name, num))
-    LayOutNameLine(name, num, name->y(), name->height(), num->height(), w, fw);
+    LayOutNameLine(name, num, name->y(), name->height(), num->height(), w, fw, room);
 }
 
 }  // namespace
@@ -178,7 +178,7 @@ std::string TQXAnalogDisp::ValueText(double value, bool withUnit) const {
 void TQXAnalogDisp::ShowSliderValue(double value) {
   if (!ShowNumeric) return;
   NumLabelOut->setText(QString::fromStdString(ValueText(value, true)));
-  FitNameLine(NameLabelOut, NumLabelOut, width(), FrameWidth);
+  FitNameLine(NameLabelOut, NumLabelOut, width(), FrameWidth, roomOut_);
 }
 
 void TQXAnalogDisp::SendSliderValue() {
@@ -232,14 +232,14 @@ void TQXAnalogDisp::ShowCompileState() {
 void TQXAnalogDisp::UpdateNumericIn() {
   if (ShowNumeric && Gauge->Mode != TAnalogDisp::ModeOut) {
     NumLabelIn->setText(QString::fromStdString(ValueText(GetValue(), true)));
-    FitNameLine(NameLabelIn, NumLabelIn, width(), FrameWidth);
+    FitNameLine(NameLabelIn, NumLabelIn, width(), FrameWidth, roomIn_);
   }
 }
 
 void TQXAnalogDisp::UpdateNumericOut() {
   if (ShowNumeric && Gauge->Mode != TAnalogDisp::ModeIn) {
     NumLabelOut->setText(QString::fromStdString(ValueText(OutElement->GetValue(), true)));
-    FitNameLine(NameLabelOut, NumLabelOut, width(), FrameWidth);
+    FitNameLine(NameLabelOut, NumLabelOut, width(), FrameWidth, roomOut_);
   }
 }
 
@@ -339,8 +339,10 @@ void TQXAnalogDisp::PanelResize() {
   NumLabelIn->setVisible(lineIn_ && inFits && ShowNumeric && mode != TAnalogDisp::ModeOut);
   NameLabelOut->setVisible(lineOut_ && outFits);
   NumLabelOut->setVisible(lineOut_ && outFits && ShowNumeric && mode != TAnalogDisp::ModeIn);
-  LayOutNameLine(NameLabelIn, NumLabelIn, topIn, nameInHeight_, numHeight_, w, fw);
-  LayOutNameLine(NameLabelOut, NumLabelOut, topOut, nameOutHeight_, numHeight_, w, fw);
+  roomIn_.Forget();
+  roomOut_.Forget();
+  LayOutNameLine(NameLabelIn, NumLabelIn, topIn, nameInHeight_, numHeight_, w, fw, roomIn_);
+  LayOutNameLine(NameLabelOut, NumLabelOut, topOut, nameOutHeight_, numHeight_, w, fw, roomOut_);
 
   const int32_t gaugeTop = fw + (LabelsHeight != 0 ? LabelsHeight + 5 : 0);
   int32_t gw = 0, gh = 0;

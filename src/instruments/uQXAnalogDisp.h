@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editing/uQXControls.h"
+#include "instruments/uElementLabels.h"
 #include "instruments/uQXScaleGauge.h"
 
 namespace qx {
@@ -185,6 +186,8 @@ class TQXAnalogDisp : public TQXAnimElement, public TScaleGaugeOwner {
   int32_t nameInHeight_ = 0;
   int32_t nameOutHeight_ = 0;
   int32_t numHeight_ = 0;
+  // What the values of each name line took since its last layout.
+  TValueRoom roomIn_, roomOut_;
   TColor fontColor_ = 0;
 };
 

@@ -9,13 +9,13 @@
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
 #include "editing/uEditPanel.h"
-#include "widgets/uLangStrings.h"
 #include "editing/uPropertyEditor.h"
+#include "editing/uSendAnim.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uNumText.h"
 #include "foundation/uTiming.h"
 #include "instruments/uElementLabels.h"
-#include "editing/uSendAnim.h"
+#include "widgets/uLangStrings.h"
 
 namespace qx {
 
@@ -33,9 +33,9 @@ uint64_t SystemTick() {
 }
 
 // Line 2: the formula, then the value right after it.
-void LayOutValueLine(QLabel* input, QLabel* value, int w) {
+void LayOutValueLine(QLabel* input, QLabel* value, int w, TValueRoom& room) {
   const TCaptionSpans s = LayOutCaptionLine({input->x(), 5, w - 3, 2}, input->text(), input->font(),
-                                            value->text(), value->font());
+                                            value->text(), value->font(), &room);
   input->resize(s.CaptionWidth, 20);
   value->setGeometry(s.ValueLeft, value->y(), s.ValueWidth, 20);
 }
@@ -193,13 +193,14 @@ void TQXClock::Arrange() {
     if (ShowValue) in += '=';
   }
   input_->setText(in);
+  room_.Forget();
   name_->resize(std::max(0, w - 31), 20);
   output_->resize(std::max(0, w - 6), 20);
   if (ShowValue)
     ShowValueText();
   else
     value_->clear();
-  LayOutValueLine(input_, value_, w);
+  LayOutValueLine(input_, value_, w, room_);
 }
 
 void TQXClock::ArrangeHeight() {
@@ -212,7 +213,7 @@ void TQXClock::ShowValueText() {
   value_->setText(QString::fromStdString(
       LimitDecimals(FloatToText(FormulaElement->GetValue()), Decimals, FixedDecimals)));
   // A wider value may need room the formula gives up.
-  if (CaptionLineStale(input_, value_)) LayOutValueLine(input_, value_, width());
+  if (CaptionLineStale(input_, value_)) LayOutValueLine(input_, value_, width(), room_);
 }
 
 void TQXClock::ShowCompileState() {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "editing/uQXControls.h"
+#include "instruments/uElementLabels.h"
 
 namespace qx {
 
@@ -127,6 +128,7 @@ class TQXClock : public TQXAnimElement {
   QLabel* name_;
   QLabel* input_;
   QLabel* value_;
+  TValueRoom room_;  // what the values took since the last layout
   QLabel* output_;
   QTimer* timer_;
   TClockSchedule schedule_;

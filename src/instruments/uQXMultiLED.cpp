@@ -6,12 +6,12 @@
 #include "editing/uEECaptions.h"
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
-#include "widgets/uLangStrings.h"
 #include "editing/uPropertyEditor.h"
 #include "formula/uFunctions.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uNumText.h"
 #include "instruments/uElementLabels.h"
+#include "widgets/uLangStrings.h"
 
 namespace qx {
 
@@ -134,13 +134,14 @@ void TQXMultiLED::PanelResize() {
   const int f = FrameWidth, lh = name_->height();
   const int top = AnyShown() ? lh + f : f;
   LedBar->setGeometry(f, top, std::max(0, width() - 2 * f), std::max(0, height() - top - f));
+  room_.Forget();
   LayOutLabels();
 }
 
 void TQXMultiLED::LayOutLabels() {
   const int f = FrameWidth, lh = name_->height();
   const TCaptionSpans s = LayOutCaptionLine({f, f, width() - f - 3, 0}, name_->text(),
-                                            name_->font(), value_->text(), value_->font());
+                                            name_->font(), value_->text(), value_->font(), &room_);
   name_->setGeometry(f, f, s.CaptionWidth, lh);
   value_->setGeometry(s.ValueLeft, f, s.ValueWidth, lh);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editing/uQXControls.h"
+#include "instruments/uElementLabels.h"
 
 namespace qx {
 
@@ -101,6 +102,7 @@ class TQXMultiLED : public TQXElement {
 
   QLabel* name_;
   QLabel* value_;
+  TValueRoom room_;  // what the values took since the last layout
   TColor fontColor_ = 0;
 };
 

@@ -55,7 +55,7 @@ void TQXNumericDisp::UpdateDisplay() {
   if (value_.SetText(QString::fromStdString(
           NumericDisplayText(GetValue(), Decimals, FixedDecimal, ShowUnit, Unit)))) {
     // A wider value may need room the caption gives up.
-    if (CaptionLineStale(caption_, value_)) PanelResize();
+    if (CaptionLineStale(caption_, value_)) LayOutLine();
     RepaintPart(value_.geometry());
   }
 }
@@ -74,11 +74,16 @@ void TQXNumericDisp::UpdateCaption() {
 }
 
 void TQXNumericDisp::PanelResize() {
+  room_.Forget();
+  LayOutLine();
+}
+
+void TQXNumericDisp::LayOutLine() {
   const int w = width(), h = height(), f = FrameWidth;
   // Without a caption the value may run to the frame, not over it: a value
   // cut at its end keeps its sign inside the frame.
   const TCaptionSpans s = LayOutCaptionLine({f + 3, f, w - f - 3, 0}, caption_.text(),
-                                            caption_.font(), value_.text(), value_.font());
+                                            caption_.font(), value_.text(), value_.font(), &room_);
   const QRect oldCaption = caption_.geometry(), oldValue = value_.geometry();
   if (caption_.SetGeometry(QRect(f + 3, f, s.CaptionWidth, h - 2 * f)))
     update(oldCaption | caption_.geometry());

@@ -60,9 +60,13 @@ class TQXNumericDisp : public TQXElement {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The caption and the value on their line; the room the values took stays.
+  void LayOutLine();
+
   // Drawn by the display itself, the value right after the caption.
   TElementText value_;
   TElementText caption_;
+  TValueRoom room_;
   TColor fontColor_ = 0;
 };
 

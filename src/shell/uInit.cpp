@@ -264,7 +264,7 @@ void GlobalInit(TMainForm& form) {
   QTimer::singleShot(0, &form, [] { SecondInit(); });
 }
 
-void SecondInit() {
+void SecondInit(const std::vector<std::string>* args) {
   if (!G || G->secondInitDone) return;
   G->secondInitDone = true;
   if (CurrentSheet) CurrentSheet->EditPanel->UpdateFrames();
@@ -279,9 +279,15 @@ void SecondInit() {
   if (loaded && SheetTabs) SheetTabs->SelectTab(0);
   TFileHandling::UpdateTitle(loaded);
   if (loaded) TFileHandling::ReportNotRead();
-  TCmdArgs::Proceed();
+  if (args)
+    TCmdArgs::Proceed(*args);
+  else
+    TCmdArgs::Proceed();
   // The window was closed during a load: the program ends, nothing more.
   if (FormLoadSave && FormLoadSave->Cancelled()) return;
+  // The first sheet was made before the language came into force; a project
+  // loaded into it keeps its own caption.
+  if (SheetTabs && FirstSheetPending) SheetTabs->RetranslateFirstCaption();
   // The controls' stacking follows the list order.
   if (CurrentSheet) CurrentSheet->StackAsListed();
   // What start-up made or loaded is the unchanged project.

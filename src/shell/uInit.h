@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qx {
 
@@ -15,8 +16,9 @@ int ProgramMain(int argc, char** argv);
 // Creates every object after the main window, in the fixed order. The form
 // must exist (MainForm).
 void GlobalInit(TMainForm& form);
-// Once, at the first idle moment after GlobalInit.
-void SecondInit();
+// Once, at the first idle moment after GlobalInit, with the process's own
+// command line (or args where given).
+void SecondInit(const std::vector<std::string>* args = nullptr);
 bool SecondInitDone();
 // The main window's close query: the run ends, the settings are written.
 void GlobalCloseQuery();

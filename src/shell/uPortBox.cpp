@@ -13,10 +13,10 @@
 #include "channels/uTerminal.h"
 #include "channels/uUDPPort.h"
 #include "channels/uURLPort.h"
-#include "widgets/uLangStrings.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "shell/uInterfaceSheet.h"
 #include "shell/uStatusFrame.h"
+#include "widgets/uLangStrings.h"
 
 namespace qx {
 
@@ -63,10 +63,10 @@ class TPortBoxLink final : public TPortStatusBox {
   }
   void ShowLost(const std::string& why) override {
     if (!box_) return;
-    box_->ShowFailure(why.empty() ? Tr("uinterfacesheet.speerclosed",
-                                       "Verbindung von der Gegenstelle beendet")
-                                  : Tr("uinterfacesheet.sconnlost", "Verbindung verloren") +
-                                        ": " + QString::fromStdString(why));
+    box_->ShowFailure(
+        why.empty() ? Tr("uinterfacesheet.speerclosed", "Verbindung von der Gegenstelle beendet")
+                    : Tr("uinterfacesheet.sconnlost", "Verbindung verloren") + ": " +
+                          QString::fromStdString(why));
   }
   void SetControlsEnabled(bool enabled) override {
     if (box_) SetChildrenEnabled(box_, enabled);
@@ -89,12 +89,12 @@ TPortBox::TPortBox(QWidget* container, int width) : QWidget(container) {
   setFocusPolicy(Qt::ClickFocus);
   Icon = new QLabel(this);
   Icon->setGeometry(5, 20, 44, 12);
-  TitleLabel = new QLabel(this);
+  TitleLabel = new TElidingLabel(this, Qt::ElideRight);
   TitleLabel->setGeometry(55, 5, 140, 20);
   FilterLabel = new QLabel("50 - 999", this);
   FilterLabel->setGeometry(200, 5, 140, 20);
   FilterLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  InfoLabel = new QLabel(this);
+  InfoLabel = new TElidingLabel(this, Qt::ElideRight);
   InfoLabel->setGeometry(55, 30, width - 61, 20);
   StatusLight = new TShapeFrame(this);
   StatusLight->setGeometry(width - 6, 0, 6, kPortBoxHeight);
@@ -133,6 +133,7 @@ void TPortBox::Init(int32_t kind, const char* iconName) {
   Kind = kind;
   Icon->setPixmap(PortIcon(iconName));
   LangUpdate();
+  FitToolTip();
 }
 
 void TPortBox::SetColor(uint32_t color) {
@@ -164,6 +165,20 @@ void TPortBox::PlaceParts() {
   InfoLabel->resize(w - 61, InfoLabel->height());
   ErrorLabel->resize(w - 61, ErrorLabel->height());
   StatusLight->setGeometry(w - 6, 0, 6, height());
+  FitToolTip();
+}
+
+void TPortBox::SetInfo(const std::string& text) {
+  InfoLabel->setText(QString::fromStdString(text));
+  FitToolTip();
+}
+
+void TPortBox::FitToolTip() {
+  QStringList cut;
+  for (const TElidingLabel* l : {TitleLabel, InfoLabel}) {
+    if (l->IsCut()) cut << l->text();
+  }
+  setToolTip(cut.join(u'\n'));
 }
 
 bool TPortBox::FitWidth(int width) {
@@ -282,7 +297,10 @@ void TPortBox::UpdateTextAll() {
 }
 
 void TPortBox::LangUpdateAll() {
-  for (TPortBox* box : PortBoxList) box->LangUpdate();
+  for (TPortBox* box : PortBoxList) {
+    box->LangUpdate();
+    box->FitToolTip();
+  }
 }
 
 void TPortBox::mousePressEvent(QMouseEvent* event) {
@@ -316,7 +334,7 @@ TPBCom::TPBCom(QWidget* container, int width) : TPortBox(container, width) {
 
 void TPBCom::UpdateText() {
   if (const auto* p = dynamic_cast<const TComPort*>(Port))
-    InfoLabel->setText(QString::fromStdString(p->PortName + " | " + Decimal(p->BaudRate) + " |"));
+    SetInfo(p->PortName + " | " + Decimal(p->BaudRate) + " |");
   UpdateFilterText();
 }
 
@@ -330,9 +348,8 @@ TPBUDP::TPBUDP(QWidget* container, int width) : TPortBox(container, width) {
 
 void TPBUDP::UpdateText() {
   if (const auto* p = dynamic_cast<const TUDPPort*>(Port))
-    InfoLabel->setText(QString::fromStdString(BracketIPv6(p->LocalIp) + " /" + p->LocalPort +
-                                              " | " + BracketIPv6(p->ClientIp) + " /" +
-                                              p->ClientPort + " |"));
+    SetInfo(BracketIPv6(p->LocalIp) + " /" + p->LocalPort + " | " + BracketIPv6(p->ClientIp) +
+            " /" + p->ClientPort + " |");
   UpdateFilterText();
 }
 
@@ -345,8 +362,7 @@ TPBURL::TPBURL(QWidget* container, int width) : TPortBox(container, width) {
 }
 
 void TPBURL::UpdateText() {
-  if (const auto* p = dynamic_cast<const TURLPort*>(Port))
-    InfoLabel->setText(QString::fromStdString(p->Url));
+  if (const auto* p = dynamic_cast<const TURLPort*>(Port)) SetInfo(p->Url);
   UpdateFilterText();
 }
 
@@ -360,8 +376,7 @@ TPBTCPServ::TPBTCPServ(QWidget* container, int width) : TPortBox(container, widt
 
 void TPBTCPServ::UpdateText() {
   if (const auto* p = dynamic_cast<const TTCPServer*>(Port))
-    InfoLabel->setText(
-        QString::fromStdString(BracketIPv6(p->ListenIp) + " /" + p->ListenPort + " | "));
+    SetInfo(BracketIPv6(p->ListenIp) + " /" + p->ListenPort + " | ");
   UpdateFilterText();
 }
 
@@ -375,9 +390,8 @@ TPBTCPConn::TPBTCPConn(QWidget* container, int width) : TPortBox(container, widt
 
 void TPBTCPConn::UpdateText() {
   if (const auto* p = dynamic_cast<const TTCPConnection*>(Port))
-    InfoLabel->setText(QString::fromStdString(BracketIPv6(p->LocalIp) + " /" + p->LocalPort +
-                                              " | " + BracketIPv6(p->ClientIp) + " /" +
-                                              p->ClientPort + " |"));
+    SetInfo(BracketIPv6(p->LocalIp) + " /" + p->LocalPort + " | " + BracketIPv6(p->ClientIp) +
+            " /" + p->ClientPort + " |");
   UpdateFilterText();
 }
 

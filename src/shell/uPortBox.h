@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "channels/uQXPorts.h"
+#include "widgets/uElidingLabel.h"
 
 namespace qx {
 
@@ -46,8 +47,9 @@ class TPortBox : public QWidget {
   ~TPortBox() override;
 
   int32_t Kind = PortKindNone;
-  QLabel* TitleLabel;
-  QLabel* InfoLabel;
+  // Texts too long for the box end in "…"; the box's tooltip shows them whole.
+  TElidingLabel* TitleLabel;
+  TElidingLabel* InfoLabel;
   QLabel* FilterLabel;
   TQXPort* Port = nullptr;
   TShapeFrame* StatusLight;
@@ -94,6 +96,9 @@ class TPortBox : public QWidget {
  protected:
   // Filter range text when the filter is on, else empty.
   void UpdateFilterText();
+  void SetInfo(const std::string& text);
+  // The tooltip holds what the title and info lines show cut.
+  void FitToolTip();
   // Parts at the right edge follow the box's width and height.
   void PlaceParts();
   // Sizes the reason for the box's width; the box grows by it.

@@ -1,6 +1,6 @@
 #include "shell/uSheetSelect.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -8,32 +8,39 @@
 #include "channels/uTerminal.h"
 #include "editing/uChannelTable.h"
 #include "editing/uPropertyEditor.h"
+#include "editing/uQXControls.h"
 #include "editing/uSheet.h"
 #include "editing/uSheetTabs.h"
 #include "formula/UCalculate.h"
-#include "editing/uQXControls.h"
 #include "shell/uConsoleSheet.h"
 #include "shell/uInterfaceSheet.h"
 #include "shell/uMain.h"
 #include "shell/uPortBox.h"
 #include "shell/uRunSheet.h"
+#include "shell/uTerminalSheet.h"
 #include "widgets/uTabBar.h"
 #include "widgets/uWholeRepaint.h"
-#include "shell/uTerminalSheet.h"
 
 namespace qx {
 
 TSheetSelect* SheetSelect = nullptr;
 
 void TSheetSelect::ShowOnly(QWidget* page) {
+  // The focus of a page that goes passes to the page shown, not on along the
+  // tab chain to a button of the new page's ribbon.
+  const QWidget* focus = QApplication::focusWidget();
+  bool handOver = false;
   for (QWidget* p :
        {static_cast<QWidget*>(RunSheet), ConsoleSheet, TerminalSheet, InterfaceSheet}) {
-    if (p && p != page) p->hide();
+    if (!p || p == page) continue;
+    handOver = handOver || (focus && (focus == p || p->isAncestorOf(focus)));
+    p->hide();
   }
   if (page) {
     // The run page's thousands of instruments: one repaint, not a mark each.
     ShowWhole(page);
     page->raise();
+    if (handOver) page->setFocus(Qt::OtherFocusReason);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -27,6 +29,7 @@
 #include "gui_support/UiWalk.h"
 #include "instruments/uQXAnalogDisp.h"
 #include "instruments/uQXLUT.h"
+#include "instruments/uQXNumericDisp.h"
 #include "instruments/uQXTimeChart.h"
 #include "instruments/uQXTrayIcon.h"
 #include "instruments/uQXXYChart.h"
@@ -357,6 +360,95 @@ void ShootCases(const QString& dir) {
   walk::SelectPage(0);
 }
 
+// The Edit page right after Ctrl+S typed into a property row: the project
+// saved (to a copy), the panel hidden, the keyboard focus on the sheet and on
+// no ribbon button.
+void ShootSaveFromRow(const QString& dir) {
+  QTemporaryDir tmp;
+  if (!tmp.isValid() || !FileLoad) return;
+  walk::SelectPage(1);
+  SheetTabs->SelectTab(0);
+  walk::Settle();
+  if (CurrentSheet->ElementList.empty()) return;
+  TQXElement* e = CurrentSheet->ElementList.front();
+  TEditPanel::SelectElements({e});
+  TPropertyEditor::ShowElement(*e);
+  QLineEdit* edit = nullptr;
+  for (TEEEintrag* row : TPropertyEditor::CurrentListing()->Entries) {
+    if (auto* r = dynamic_cast<TEEEZeichenUAuswahl*>(row)) {
+      edit = r->Edit;
+      break;
+    }
+  }
+  if (!edit) return;
+  const std::string project = FileLoad->ProjectFile, name = e->Denom;
+  FileLoad->ProjectFile = tmp.filePath("saved.qxproj").toStdString();
+  MainForm->activateWindow();
+  walk::Settle();
+  edit->setFocus();
+  edit->end(false);
+  edit->insert("2");
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, "\x13");
+  QApplication::sendEvent(edit, &press);
+  walk::Settle(100);
+  Shoot(MainForm, dir + "/case-edit-after-ctrl-s-in-row.png");
+  e->SetDenom(name);
+  FileLoad->ProjectFile = project;
+  TEditPanel::ClearSelection();
+  walk::SelectPage(0);
+}
+
+// Numeric displays 120 wide: one that showed a short value only, one after
+// a long value, one after a long value and then a short one (its caption
+// keeps the room the long one took).
+void ShootCaptionRoom(const QString& dir) {
+  walk::SelectPage(0);
+  SheetTabs->SelectTab(static_cast<int>(SheetTabs->Tabs.size()) - 1);
+  walk::Settle();
+  std::vector<TQXElement*> made;
+  const std::vector<std::vector<double>> runs = {{1.5}, {-123456.5}, {-123456.5, 1.5}};
+  int y = 20;
+  for (const auto& values : runs) {
+    auto* d = TQXNumericDisp::ElemCreate();
+    d->setGeometry(20, y, 120, 40);
+    d->SetDenom("Klein");
+    d->SetShowName(true);
+    for (double v : values) {
+      d->SetValue(v);
+      d->UpdateDisplay();
+    }
+    d->show();
+    made.push_back(d);
+    y += 52;
+  }
+  walk::Settle(60);
+  Shoot(MainForm, dir + "/case-numeric-caption-room.png");
+  ShootEnlarged(CurrentSheet, QRect(10, 10, 140, y), 3, dir + "/case-numeric-caption-room-x3.png");
+  for (TQXElement* e : made) delete e;
+  walk::Settle(10);
+  SheetTabs->SelectTab(0);
+}
+
+// A start in English and in Chinese, the language coming from the command
+// line: the first tab of the new project takes it.
+void ShootStartCaptions(const QString& out) {
+  for (const std::string& code : {std::string("en"), std::string("zh")}) {
+    TMainForm form;
+    GlobalInit(form);
+    form.resize(1280, 800);
+    form.show();
+    const std::vector<std::string> args = {"-lang=" + code};
+    SecondInit(&args);
+    walk::Settle(200);
+    const QString dir = out + "/" + QString::fromStdString(code);
+    Shoot(&form, dir + "/start-first-tab.png");
+    ShootEnlarged(SheetTabs, QRect(0, 0, 300, SheetTabs->height()), 3,
+                  dir + "/start-first-tab-x3.png");
+    walk::SetLanguage("de");
+    GlobalFree();
+  }
+}
+
 }  // namespace
 }  // namespace qx
 
@@ -406,10 +498,13 @@ int main(int argc, char** argv) {
       ShootInstruments(out + "/" + QString::fromStdString(code));
       ShootFaces(out + "/" + QString::fromStdString(code));
       ShootCases(out + "/" + QString::fromStdString(code));
+      ShootCaptionRoom(out + "/" + QString::fromStdString(code));
+      if (!dialogs.Project.empty()) ShootSaveFromRow(out + "/" + QString::fromStdString(code));
     }
     walk::SetLanguage("de");
     GlobalFree();
   }
+  ShootStartCaptions(out);
   SetDialogProvider(nullptr);
   std::printf("%d pictures in %s\n", shots, out.toUtf8().constData());
   return shots > 0 ? 0 : 1;

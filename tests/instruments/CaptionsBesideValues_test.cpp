@@ -223,55 +223,147 @@ TEST_F(CaptionsBesideValuesTest, ValuesReadWholeOrVisiblyCut) {
   }
 }
 
-// A caption that gave way to a wide value takes its room back when the value
-// narrows again, and gives it up again for the next wide one.
-TEST_F(CaptionsBesideValuesTest, CaptionComesBackAfterAWideValue) {
+// Another font and back again.
+template <class E>
+void Refont(E* e) {
+  const TFontDesc f = e->GetFont();
+  TFontDesc g = f;
+  g.Size += 1;
+  e->SetFont(g);
+  e->SetFont(f);
+}
+
+// While values arrive, a caption gives up the room the widest value shown so
+// far needs and keeps it so: a value that alternates across a digit step
+// moves the caption at most once, not on every tick. A new size, font or
+// caption lays the line out anew for the value shown.
+TEST_F(CaptionsBesideValuesTest, CaptionMovesOnceWhileValuesArrive) {
+  struct Display {
+    std::function<TLine(double)> show;  // a value arrives and is shown
+    std::function<void()> resize, refont, recaption;
+  };
   struct Kind {
     const char* what;
-    std::function<std::function<TLine(double)>()> make;
+    std::function<Display()> make;
+  };
+  const auto numericLine = [](const TQXNumericDisp* d) {
+    const TElementText *cap = d->CaptionLabel(), *val = d->ValueLabel();
+    return TLine{cap->geometry(), cap->text(),      cap->ShownText(), val->geometry(),
+                 val->text(),     val->ShownText(), cap->font(),      val->font()};
   };
   const Kind kinds[] = {
       {"numeric display",
-       [] {
+       [&] {
          auto* d = TQXNumericDisp::ElemCreate();
-         d->SetDenom("Kesseldruck");
+         d->resize(120, 40);
+         d->SetDenom("Klein");
          d->SetShowName(true);
-         d->SetUnit(" bar");
-         d->SetShowUnit(true);
-         return [d](double v) {
-           d->SetValue(v);
-           d->UpdateDisplay();
-           const TElementText *cap = d->CaptionLabel(), *val = d->ValueLabel();
-           return TLine{cap->geometry(), cap->text(),      cap->ShownText(), val->geometry(),
-                        val->text(),     val->ShownText(), cap->font(),      val->font()};
-         };
+         return Display{[d, numericLine](double v) {
+                          d->SetValue(v);
+                          d->UpdateDisplay();
+                          return numericLine(d);
+                        },
+                        [d] {
+                          d->resize(121, 40);
+                          d->resize(120, 40);
+                        },
+                        [d] { Refont(d); }, [d] { d->SetDenom("Klei"); }};
        }},
       {"analog display",
        [] {
          auto* a = TQXAnalogDisp::ElemCreate();
-         a->resize(150, 80);  // its smaller font
+         a->resize(130, 80);
          a->SetDenom("Kesseldruck");
          a->SetShowName(true);
          a->SetShowNumeric(true);
-         return [a](double v) {
-           a->SetValue(v);
-           a->UpdateDisplay();
-           return FromLabels(a->NameLabelIn, a->NumLabelIn);
-         };
+         return Display{[a](double v) {
+                          a->SetValue(v);
+                          a->UpdateDisplay();
+                          return FromLabels(a->NameLabelIn, a->NumLabelIn);
+                        },
+                        [a] {
+                          a->resize(131, 80);
+                          a->resize(130, 80);
+                        },
+                        [a] { Refont(a); }, [a] { a->SetDenom("Kesseldr"); }};
+       }},
+      {"LED row",
+       [] {
+         auto* m = TQXMultiLED::ElemCreate();
+         m->resize(110, 40);
+         m->SetDenom("Schalter");
+         m->SetShowDenom(true);
+         m->SetShowValue(true);
+         return Display{[m](double v) {
+                          m->SetValue(v);
+                          m->Activate(0);
+                          return FromLabels(m->NameLabel(), m->ValueLabel());
+                        },
+                        [m] {
+                          m->resize(111, 40);
+                          m->resize(110, 40);
+                        },
+                        [m] { Refont(m); }, [m] { m->SetDenom("Schalte"); }};
+       }},
+      {"clock",
+       [] {
+         auto* k = TQXClock::ElemCreate();
+         k->resize(130, k->height());
+         k->SetInSource("(#1+#2)/2+#3");
+         k->SetShowValue(true);
+         return Display{[k](double v) {
+                          k->FormulaElement->StoreValue(v);
+                          k->ShowValueText();
+                          return FromLabels(k->InputLabel(), k->ValueLabel());
+                        },
+                        [k] {
+                          k->resize(131, k->height());
+                          k->resize(130, k->height());
+                        },
+                        nullptr, [k] { k->SetInSource("(#1+#2)/2+#4"); }};
        }},
   };
+  // Short, then values across digit steps back and forth, then short again.
+  const double values[] = {1, 99999.5, 100000.5, 99999.5, 100000.5, 1, 123.5, 100000.5, 1};
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.what);
-    const auto show = k.make();
-    for (int round = 0; round < 2; ++round) {
-      const TLine wide = show(-123456789.25);
-      EXPECT_EQ(wide.ValueShown, wide.ValueText);
-      EXPECT_NE(wide.CaptionShown, wide.CaptionText);
-      EXPECT_LE(wide.Caption.x() + wide.Caption.width(), wide.Value.x());
-      const TLine narrow = show(1);
-      EXPECT_EQ(narrow.CaptionShown, narrow.CaptionText);
-      EXPECT_EQ(narrow.Caption.width(), TextWidthOf(narrow.CaptionText, narrow.CaptionFont));
-      EXPECT_EQ(narrow.Value.x(), narrow.Caption.x() + narrow.Caption.width());
+    const Display d = k.make();
+    const TLine first = d.show(1);
+    ASSERT_EQ(first.CaptionShown, first.CaptionText) << "the test needs a whole caption first";
+    int widest = 0;
+    TLine last = first;
+    bool moved = false;
+    for (const double v : values) {
+      SCOPED_TRACE(v);
+      const TLine l = d.show(v);
+      EXPECT_EQ(l.ValueShown, l.ValueText);
+      const int width = TextWidthOf(l.ValueText, l.ValueFont);
+      if (width <= widest) {
+        // Nothing wider than before: the caption stays where it is.
+        EXPECT_EQ(l.Caption, last.Caption);
+        EXPECT_EQ(l.CaptionShown, last.CaptionShown);
+        EXPECT_EQ(l.Value.x(), last.Value.x());
+      } else {
+        moved = moved || l.Caption != last.Caption;
+      }
+      widest = std::max(widest, width);
+      last = l;
+    }
+    EXPECT_TRUE(moved) << "the values never made the caption give way: no case";
+    EXPECT_NE(last.CaptionShown, last.CaptionText);
+    // Laid out anew for the short value shown: the caption is whole again.
+    const std::vector<std::pair<const char*, std::function<void()>>> anew = {
+        {"size", d.resize}, {"font", d.refont}, {"caption", d.recaption}};
+    for (const auto& [why, change] : anew) {
+      if (!change) continue;
+      SCOPED_TRACE(why);
+      d.show(100000.5);
+      const TLine cut = d.show(1);
+      EXPECT_NE(cut.CaptionShown, cut.CaptionText);
+      change();
+      const TLine l = d.show(1);
+      EXPECT_EQ(l.CaptionShown, l.CaptionText);
+      EXPECT_EQ(l.Caption.width(), TextWidthOf(l.CaptionText, l.CaptionFont));
     }
   }
 }

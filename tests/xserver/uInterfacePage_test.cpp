@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QToolTip>
 
 #include "channels/uComPort.h"
 #include "channels/uQXPorts.h"
@@ -13,6 +14,7 @@
 #include "channels/uTerminal.h"
 #include "channels/uUDPPort.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
+#include "instruments/uElementLabels.h"
 #include "shell/uInterfaceSheet.h"
 #include "shell/uPortBox.h"
 #include "shell/uStatusFrame.h"
@@ -214,6 +216,37 @@ TEST_F(InterfacePage, PartlyFailedConnectShowsTheFailedBoxDuringTheRun) {
   Click(form->TabBar->Tabs[0]);
   Click(form->ButtonDisconnect);
   EXPECT_FALSE(Terminal->Connected.load());
+}
+
+// An address too long for its box (a link-local one with its zone) ends in
+// "…" instead of being cut mid-character at the box's edge; resting the
+// pointer on the box shows the whole line. A short one shows whole, and the
+// box has no tooltip.
+TEST_F(InterfacePage, ALongAddressEndsInAnEllipsisAndItsTooltipShowsItWhole) {
+  OpenInterfacePage();
+  TPortBox* box = AddUdpPort();
+  ASSERT_TRUE(box);
+  Click(box, QPoint(box->width() / 2, 10));
+  ASSERT_TRUE(InterfaceSheet->NotebookPorts->isVisible());
+  TypeInto(InterfaceSheet->ComboBoxUDPLocalIP, "fe80::fc:ff:fe00:1%eth0");
+  TypeInto(InterfaceSheet->ComboBoxUDPClientIP, "fe80::fc:ff:fe00:2%eth0");
+  const QString whole = box->InfoLabel->text();
+  ASSERT_TRUE(whole.startsWith("[fe80::fc:ff:fe00:1%eth0] /")) << whole.toStdString();
+  ASSERT_TRUE(whole.contains("[fe80::fc:ff:fe00:2%eth0] /")) << whole.toStdString();
+  const QString shown = ShownLabelText(box->InfoLabel);
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026"))) << shown.toStdString();
+  EXPECT_TRUE(whole.startsWith(shown.chopped(1)));
+  EXPECT_LE(TextWidthOf(shown, box->InfoLabel->font()), box->InfoLabel->contentsRect().width());
+  Shot("interface-long-address");
+
+  MoveTo(box, QPoint(box->width() / 3, 40));
+  ASSERT_TRUE(ProcessUntil([] { return QToolTip::isVisible(); }, 5000)) << "no tooltip";
+  EXPECT_EQ(QToolTip::text(), whole);
+
+  TypeInto(InterfaceSheet->ComboBoxUDPLocalIP, "127.0.0.1");
+  TypeInto(InterfaceSheet->ComboBoxUDPClientIP, "127.0.0.1");
+  EXPECT_EQ(ShownLabelText(box->InfoLabel), box->InfoLabel->text());
+  EXPECT_TRUE(box->toolTip().isEmpty());
 }
 
 }  // namespace

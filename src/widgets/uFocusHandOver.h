@@ -1,0 +1,19 @@
+// Where the keyboard focus goes when the area that holds it is hidden
+// (module uFocusHandOver).
+//
+// Hiding a widget that holds the focus lets the toolkit pass the focus on
+// along the tab chain, to whatever control comes next: a ribbon button such
+// as "Entfernen", which the next Enter or Space then clicks. Areas that hide
+// while the user works in them hand the focus to a chosen widget first.
+#pragma once
+
+class QWidget;
+
+namespace qx {
+
+// When area or one of its descendants holds the keyboard focus, target takes
+// it (also a target that takes no focus by click or tab). Nothing happens
+// when the focus lies elsewhere or target is not shown.
+void HandOverFocus(const QWidget* area, QWidget* target);
+
+}  // namespace qx
