@@ -218,7 +218,7 @@ void TPropertyEditor::HideListing() {
   // goes to the sheet, not on along the tab chain to "Entfernen", where the
   // next Enter would remove the selected instrument. A focus elsewhere (the
   // ribbon button just clicked) stays.
-  const QWidget* focus = QApplication::focusWidget();
+  const QWidget* focus = S.panel->window()->focusWidget();
   if (focus && S.panel->isAncestorOf(focus)) {
     if (S.current) S.current->Box->setFocus();
     HandOverFocus(S.panel, CurrentSheet);

@@ -15,9 +15,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
-#include "widgets/uDialogs.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
+#include "widgets/uDialogs.h"
 
 namespace qx {
 
@@ -289,6 +290,8 @@ void TEmbeddedModalFormManager::SetupFrame(const TEmbeddedModalFormItem& item) {
 }
 
 void TEmbeddedModalFormManager::FocusFirstButton(QWidget* fallback) {
+  QWidget* before = window()->focusWidget();
+  if (before && !IsInside(before, this)) focusBefore_ = before;
   if (Current && Current->ShowOK)
     OKButton->setFocus();
   else if (Current && Current->ShowClose)
@@ -330,6 +333,10 @@ void TEmbeddedModalFormManager::Answer(bool confirmed) {
 }
 
 void TEmbeddedModalFormManager::HideParts() {
+  // Back first: hiding the page while it holds the focus would pass the
+  // focus on to the next control of the window.
+  const QPointer<QWidget> back = std::exchange(focusBefore_, nullptr);
+  if (back && back->isVisible() && back->isEnabled()) back->setFocus(Qt::OtherFocusReason);
   for (QWidget* w : {static_cast<QWidget*>(Host), TitlePanel, ButtonPanel, TextPanel,
                      static_cast<QWidget*>(Snapshot), FrameShape})
     w->hide();

@@ -26,10 +26,11 @@ namespace qx {
 TSheetSelect* SheetSelect = nullptr;
 
 void TSheetSelect::ShowOnly(QWidget* page) {
-  // The focus of a page that goes passes to the page shown, not on along the
-  // tab chain to a button of the new page's ribbon.
-  const QWidget* focus = QApplication::focusWidget();
-  bool handOver = false;
+  // The focus of a page that goes, or of the ribbon that went with it,
+  // passes to the page shown, not on along the tab chain to a button of the
+  // new page's ribbon, which a reflex Enter would click.
+  const QWidget* focus = page ? page->window()->focusWidget() : nullptr;
+  bool handOver = focus && MainForm && MainForm->MenueBar->isAncestorOf(focus);
   for (QWidget* p :
        {static_cast<QWidget*>(RunSheet), ConsoleSheet, TerminalSheet, InterfaceSheet}) {
     if (!p || p == page) continue;

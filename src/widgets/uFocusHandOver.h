@@ -11,9 +11,10 @@ class QWidget;
 
 namespace qx {
 
-// When area or one of its descendants holds the keyboard focus, target takes
-// it (also a target that takes no focus by click or tab). Nothing happens
-// when the focus lies elsewhere or target is not shown.
+// When area or one of its descendants holds the keyboard focus of its
+// window (also while another window, a dialog, has the keyboard), target
+// takes it (also a target that takes no focus by click or tab). Nothing
+// happens when the focus lies elsewhere or target is not shown.
 void HandOverFocus(const QWidget* area, QWidget* target);
 
 }  // namespace qx

@@ -6,6 +6,8 @@
 #include <X11/keysym.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTimer>
@@ -18,6 +20,7 @@
 #include "editing/uSheetTabs.h"
 #include "shell/uFileHandling.h"
 #include "shell/uInterfaceSheet.h"
+#include "shell/uPortBox.h"
 #include "shell/uRunSheet.h"
 #include "widgets/IconButton.h"
 #include "widgets/uRibbonButton.h"
@@ -33,6 +36,27 @@ const char* const kProject =
     "QXNUMERICDISP\r\ndenom \"Druck\"\r\nposition x=30 y=30\r\nsize x=200 y=50\r\n"
     "QXNUMERICDISP\r\ndenom \"Temperatur\"\r\nposition x=30 y=120\r\nsize x=200 y=50\r\n"
     "QXSHEET\r\nname \"B\"\r\n";
+
+// The file dialog as a window of its own: it takes the keyboard from the
+// main window while it is up, as the toolkit's dialog does.
+class TWindowedFileDialog final : public TScriptedDialogs {
+ public:
+  bool Active = false;  // the dialog had the keyboard
+  std::optional<std::string> ChooseFile(QWidget* parent, const TFileDialogRequest& r) override {
+    QDialog window(parent);
+    window.resize(300, 200);
+    window.show();
+    window.activateWindow();
+    QElapsedTimer t;
+    t.start();
+    while (QApplication::activeWindow() != &window && t.elapsed() < 3000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    Active = QApplication::activeWindow() == &window;
+    window.hide();
+    QCoreApplication::processEvents();
+    return TScriptedDialogs::ChooseFile(parent, r);
+  }
+};
 
 class FocusWhenPanelsHide : public XAppFixture {
  protected:
@@ -107,6 +131,18 @@ TEST_F(FocusWhenPanelsHide, EnterOrSpaceAfterwardsRemovesNothing) {
          Click(form->IconButtonSaveAs);
        },
        sheet, true},
+      {"Save as in a dialog window",
+       [&] {
+         TWindowedFileDialog windowed;
+         windowed.Files.push_back(file);
+         SetDialogProvider(&windowed);
+         Click(form->IconButtonSaveAs);
+         SetDialogProvider(&dialogs);
+         EXPECT_TRUE(windowed.Active);
+         // The keyboard back to the main window, as a window manager gives it.
+         Activate();
+       },
+       sheet, true},
       {"Run page", [&] { ShowPage(0); }, sheet, false},
       {"Interface page", [&] { ShowPage(4); }, [] { return static_cast<QWidget*>(InterfaceSheet); },
        false},
@@ -179,6 +215,55 @@ TEST_F(FocusWhenPanelsHide, EnterOrSpaceAfterwardsRemovesNothing) {
       EXPECT_EQ(CurrentSheet->ElementList.size(), here);
     }
     EXPECT_EQ(SheetList[0]->ElementList.size(), 2u);
+  }
+}
+
+// A page switch takes the focus away from the ribbon it hides: a clicked
+// ribbon button's focus goes to the page shown, not to the first button of
+// the new ribbon ("Entfernen" on the Interface and Edit pages).
+TEST_F(FocusWhenPanelsHide, APageSwitchLeavesNoRibbonButtonWithTheFocus) {
+  ASSERT_NO_FATAL_FAILURE(OpenProject(TempFile("port.qxproj",
+                                               "QXCOMPORT\r\nport \"/dev/qx-no-such-tty\"\r\n"
+                                               "QXSHEET\r\nname \"A\"\r\n"
+                                               "QXNUMERICDISP\r\nposition x=30 y=30\r\n")));
+  ASSERT_EQ(TPortBox::PortBoxList.size(), 1u);
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+    int page;
+    std::function<QWidget*()> focus;
+  };
+  const std::vector<Case> cases = {
+      {"Connect fails",
+       [&] {
+         ShowPage(0);
+         Click(form->ButtonConnect);
+       },
+       4, [] { return static_cast<QWidget*>(InterfaceSheet); }},
+      {"Clear values, then Edit",
+       [&] {
+         ShowPage(0);
+         Click(form->ButtonValReset);
+         ShowPage(1);
+       },
+       1, [] { return static_cast<QWidget*>(CurrentSheet); }},
+      {"Clear values, then Interface",
+       [&] {
+         ShowPage(0);
+         Click(form->ButtonValReset);
+         ShowPage(4);
+       },
+       4, [] { return static_cast<QWidget*>(InterfaceSheet); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.leave();
+    ASSERT_EQ(form->TabBar->ItemIndex, c.page);
+    EXPECT_EQ(QApplication::focusWidget(), c.focus()) << "focus on " << FocusName().toStdString();
+    Key(XK_Return);
+    Key(XK_space);
+    EXPECT_EQ(TPortBox::PortBoxList.size(), 1u);
+    EXPECT_EQ(SheetList[0]->ElementList.size(), 1u);
   }
 }
 
