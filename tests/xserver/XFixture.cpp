@@ -24,7 +24,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <X11/keysym.h>
 #undef KeyPress
 #undef KeyRelease
 
@@ -47,6 +46,7 @@ class TInputCounter final : public QObject {
         case QEvent::MouseMove:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+        case QEvent::Wheel:
           ++Count[event->type()];
           break;
         default:
@@ -197,6 +197,14 @@ void XAppFixture::Release(int button) {
   XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), False, CurrentTime);
   Sync();
   EXPECT_TRUE(WaitInput(QEvent::MouseButtonRelease, before + 1)) << "button release not delivered";
+}
+
+void XAppFixture::Wheel(int button) {
+  const int before = DeliveredInput(QEvent::Wheel);
+  XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), True, CurrentTime);
+  XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), False, CurrentTime);
+  Sync();
+  EXPECT_TRUE(WaitInput(QEvent::Wheel, before + 1)) << "wheel notch not delivered";
 }
 
 void XAppFixture::Click(QWidget* w, std::optional<QPoint> pos, int button) {

@@ -43,6 +43,9 @@ class XAppFixture : public ::testing::Test {
   void MoveTo(QWidget* w, QPoint pos);
   void Press(int button = 1);
   void Release(int button = 1);
+  // One notch of the wheel where the pointer is: X button 5 turns it down
+  // (towards the end of a list), 4 up.
+  void Wheel(int button = 5);
   // One key by its keysym (XK_Tab, XK_Delete, 'a' ...) with modifiers held.
   void Key(unsigned long keysym, unsigned mods = ModNone);
   // Escape on an open menu, once it is on the screen; waits until it closes.
