@@ -15,7 +15,6 @@
 #include "editing/uSheet.h"
 #include "instruments/uQXNumericDisp.h"
 #include "shell/uInterfaceSheet.h"
-#include "shell/uPortBox.h"
 #include "widgets/uRibbonButton.h"
 #include "widgets/uTabBar.h"
 #include "xserver/XFixture.h"
@@ -45,12 +44,8 @@ TEST_F(FirstPanelSteps, APseudoTerminalByItsPathAndTheCompileFramesBeforeConnect
   ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
 
   // Step 1: the list does not offer it; typed into "Port", it is the port's.
-  OpenInterfacePage();
-  ASSERT_FALSE(TPortBox::PortBoxList.empty());
-  TPortBox* box = TPortBox::PortBoxList.front();
-  auto* port = dynamic_cast<TComPort*>(box->Port);
+  TComPort* port = ShowSerialPort();
   ASSERT_TRUE(port);
-  Click(box, QPoint(box->width() / 2, 10));
   const QTableWidget* list = InterfaceSheet->StringGridPorts;
   for (int r = 0; r < list->rowCount(); ++r) {
     if (const QTableWidgetItem* item = list->item(r, 0)) {

@@ -138,29 +138,21 @@ TEST_F(WheelOverValues, PropertyPanel) {
   auto* button = Element<TQXButton>();
   auto* recorder = Element<TQXFileRec>();
   ASSERT_TRUE(button && recorder);
-  auto row = [](const QString& caption) { return Row<TEEEAuswahlbox>(caption); };
-
+  // A row's control, on the element's listing scrolled to its top.
+  auto control = [this](TQXElement* e, const QString& caption) {
+    return [this, e, caption]() -> QWidget* {
+      ShowListingOf(e);
+      if (auto* r = Row<TEEEAuswahlbox>(caption)) return r->Combo;
+      if (auto* r = Row<TEEEIntFeld>(caption)) return InView(r->Edit);
+      return nullptr;
+    };
+  };
   const std::vector<TValueCase> cases = {
-      {"push button Modus",
-       [&]() -> QWidget* {
-         ShowListingOf(button);
-         auto* r = row("Modus");
-         return r ? r->Combo : nullptr;
-       },
+      {"push button Modus", control(button, "Modus"),
        [&] { return std::to_string(button->GetMode()); }, true},
-      {"recorder Zeitformat",
-       [&]() -> QWidget* {
-         ShowListingOf(recorder);
-         auto* r = row("Zeitformat");
-         return r ? r->Combo : nullptr;
-       },
+      {"recorder Zeitformat", control(recorder, "Zeitformat"),
        [&] { return std::to_string(recorder->GetTimeMode()); }, true},
-      {"push button Rahmenbreite",
-       [&]() -> QWidget* {
-         ShowListingOf(button);
-         auto* r = Row<TEEEIntFeld>("Rahmenbreite");
-         return r ? InView(r->Edit) : nullptr;
-       },
+      {"push button Rahmenbreite", control(button, "Rahmenbreite"),
        [&] { return std::to_string(button->GetFrameWidth()); }, false},
   };
   for (const TValueCase& c : cases) Check(c);
@@ -170,12 +162,9 @@ TEST_F(WheelOverValues, PropertyPanel) {
 TEST_F(WheelOverValues, InterfacePage) {
   form->resize(1200, 500);
   ProcessFor(50);
-  OpenInterfacePage();
-  ASSERT_FALSE(TPortBox::PortBoxList.empty());
-  TPortBox* box = TPortBox::PortBoxList.front();
-  auto* port = dynamic_cast<TComPort*>(box->Port);
+  TComPort* port = ShowSerialPort();
   ASSERT_TRUE(port);
-  Click(box, QPoint(box->width() / 2, 10));
+  TPortBox* box = TPortBox::PortBoxList.front();
   ASSERT_TRUE(InterfaceSheet->NotebookPorts->isVisible());
   auto top = [](QWidget* control) {
     InterfaceSheet->Background->verticalScrollBar()->setValue(0);

@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <map>
 
+#include "channels/uComPort.h"
 #include "foundation/uSettingLoader.h"
 #include "shell/EmbeddedModalForm.h"
 #include "shell/uInit.h"
 #include "shell/uInterfaceSheet.h"
+#include "shell/uPortBox.h"
 #include "widgets/IconButton.h"
 #include "widgets/uTabBar.h"
 
@@ -315,6 +317,14 @@ void XAppFixture::OpenProject(const std::string& path) {
 void XAppFixture::OpenInterfacePage() {
   Click(form->TabBar->Tabs[4]);
   ASSERT_TRUE(InterfaceSheet->isVisible());
+}
+
+TComPort* XAppFixture::ShowSerialPort() {
+  OpenInterfacePage();
+  if (TPortBox::PortBoxList.empty()) return nullptr;
+  TPortBox* box = TPortBox::PortBoxList.front();
+  Click(box, QPoint(box->width() / 2, 10));
+  return dynamic_cast<TComPort*>(box->Port);
 }
 
 QImage XAppFixture::Screen() {

@@ -23,6 +23,10 @@
 
 struct _XDisplay;
 
+namespace qx {
+class TComPort;
+}
+
 namespace qx::test {
 
 // Keyboard modifiers held while a key is pressed.
@@ -81,6 +85,9 @@ class XAppFixture : public ::testing::Test {
   void OpenProject(const std::string& path);
   // Shows the Interface page by its tab.
   void OpenInterfacePage();
+  // On the Interface page, the box of the new project's serial port clicked,
+  // so its settings show; the port, or nullptr.
+  TComPort* ShowSerialPort();
   // The shown listing's row of this kind with this caption.
   template <class R>
   static R* Row(const QString& caption) {
