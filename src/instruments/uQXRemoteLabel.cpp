@@ -14,6 +14,14 @@ namespace qx {
 
 const TFLSet* TQXRemoteLabel::ClassSet = nullptr;
 
+namespace {
+
+// What a project without "initVal" shows, in every language, as it always
+// did.
+constexpr std::string_view kLoadedInitText = "leer";
+
+}  // namespace
+
 TQXRemoteLabel::TQXRemoteLabel(QWidget* owner)
     : TQXElement(owner), label_(*this, Qt::AlignCenter, true) {
   ClassId = 5;
@@ -26,6 +34,7 @@ TQXRemoteLabel::TQXRemoteLabel(QWidget* owner)
   // a font on its painter.
   setFont(label_.font());
   resize(200, 40);
+  InitText = Tr("uqxremotelabel.srlblinit", kLoadedInitText.data()).toStdString();
   StoreStrValue(InitText);
   UpdateDisplay();
   PanelResize();
@@ -79,8 +88,12 @@ void TQXRemoteLabel::SetFont(const TFontDesc& value) {
 }
 
 void TQXRemoteLabel::InitFileSet(TFLSetList& sets) {
-  auto b = sets.Define<TQXRemoteLabel>("QXREMOTELABEL",
-                                       [] { return static_cast<TFLObject*>(ElemCreate()); });
+  auto b = sets.Define<TQXRemoteLabel>("QXREMOTELABEL", [] {
+    TQXRemoteLabel* e = ElemCreate();
+    e->InitText = kLoadedInitText;
+    e->ResetValue();
+    return static_cast<TFLObject*>(e);
+  });
   KeyDisabled(b);
   KeysNameSource(b);
   KeysPositionSize(b);

@@ -34,7 +34,7 @@ class TQXRemoteLabel : public TQXElement {
   void SetFont(const TFontDesc& value);
   const TElementText* Label() const { return &label_; }
 
-  std::string InitText = "leer";
+  std::string InitText;  // a new one's in the language in force
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -48,6 +48,7 @@
 #include "shell/uWindowMode.h"
 #include "widgets/uLangStrings.h"
 #include "widgets/uTabBar.h"
+#include "widgets/uWheelGuard.h"
 
 namespace qx {
 
@@ -55,6 +56,7 @@ namespace {
 
 // What start-up creates and shutdown frees, in creation order.
 struct TGlobals {
+  std::unique_ptr<TWheelGuard> wheelGuard;
   std::unique_ptr<TVirtualTickcount64> tickCounter;
   std::unique_ptr<TCopyPaste> copyPaste;
   std::unique_ptr<TSheetSelect> sheetSelect;
@@ -99,6 +101,7 @@ void GlobalInit(TMainForm& form) {
   InstallCoreTextLookup();
   (void)LoadQtTranslation("de");
   TFileHandling::UpdateTitle(false);
+  G->wheelGuard = std::make_unique<TWheelGuard>();
 
   G->tickCounter = std::make_unique<TVirtualTickcount64>();
   VirtualTickCounter = G->tickCounter.get();

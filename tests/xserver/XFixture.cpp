@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <map>
 
+#include "channels/uComPort.h"
 #include "foundation/uSettingLoader.h"
 #include "shell/EmbeddedModalForm.h"
 #include "shell/uInit.h"
 #include "shell/uInterfaceSheet.h"
+#include "shell/uPortBox.h"
 #include "widgets/IconButton.h"
 #include "widgets/uTabBar.h"
 
@@ -23,7 +25,6 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 #include <X11/keysym.h>
 #undef KeyPress
 #undef KeyRelease
@@ -47,6 +48,7 @@ class TInputCounter final : public QObject {
         case QEvent::MouseMove:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+        case QEvent::Wheel:
           ++Count[event->type()];
           break;
         default:
@@ -199,6 +201,14 @@ void XAppFixture::Release(int button) {
   EXPECT_TRUE(WaitInput(QEvent::MouseButtonRelease, before + 1)) << "button release not delivered";
 }
 
+void XAppFixture::Wheel(int button) {
+  const int before = DeliveredInput(QEvent::Wheel);
+  XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), True, CurrentTime);
+  XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), False, CurrentTime);
+  Sync();
+  EXPECT_TRUE(WaitInput(QEvent::Wheel, before + 1)) << "wheel notch not delivered";
+}
+
 void XAppFixture::Click(QWidget* w, std::optional<QPoint> pos, int button) {
   ASSERT_TRUE(w);
   MoveTo(w, pos.value_or(w->rect().center()));
@@ -307,6 +317,14 @@ void XAppFixture::OpenProject(const std::string& path) {
 void XAppFixture::OpenInterfacePage() {
   Click(form->TabBar->Tabs[4]);
   ASSERT_TRUE(InterfaceSheet->isVisible());
+}
+
+TComPort* XAppFixture::ShowSerialPort() {
+  OpenInterfacePage();
+  if (TPortBox::PortBoxList.empty()) return nullptr;
+  TPortBox* box = TPortBox::PortBoxList.front();
+  Click(box, QPoint(box->width() / 2, 10));
+  return dynamic_cast<TComPort*>(box->Port);
 }
 
 QImage XAppFixture::Screen() {

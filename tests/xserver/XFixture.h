@@ -23,6 +23,10 @@
 
 struct _XDisplay;
 
+namespace qx {
+class TComPort;
+}
+
 namespace qx::test {
 
 // Keyboard modifiers held while a key is pressed.
@@ -43,6 +47,9 @@ class XAppFixture : public ::testing::Test {
   void MoveTo(QWidget* w, QPoint pos);
   void Press(int button = 1);
   void Release(int button = 1);
+  // One notch of the wheel where the pointer is: X button 5 turns it down
+  // (towards the end of a list), 4 up.
+  void Wheel(int button = 5);
   // One key by its keysym (XK_Tab, XK_Delete, 'a' ...) with modifiers held.
   void Key(unsigned long keysym, unsigned mods = ModNone);
   // Escape on an open menu, once it is on the screen; waits until it closes.
@@ -78,6 +85,9 @@ class XAppFixture : public ::testing::Test {
   void OpenProject(const std::string& path);
   // Shows the Interface page by its tab.
   void OpenInterfacePage();
+  // On the Interface page, the box of the new project's serial port clicked,
+  // so its settings show; the port, or nullptr.
+  TComPort* ShowSerialPort();
   // The shown listing's row of this kind with this caption.
   template <class R>
   static R* Row(const QString& caption) {
