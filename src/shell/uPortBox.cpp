@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QToolTip>
 #include <algorithm>
 
 #include "channels/uComPort.h"
@@ -133,7 +134,6 @@ void TPortBox::Init(int32_t kind, const char* iconName) {
   Kind = kind;
   Icon->setPixmap(PortIcon(iconName));
   LangUpdate();
-  FitToolTip();
 }
 
 void TPortBox::SetColor(uint32_t color) {
@@ -165,20 +165,32 @@ void TPortBox::PlaceParts() {
   InfoLabel->resize(w - 61, InfoLabel->height());
   ErrorLabel->resize(w - 61, ErrorLabel->height());
   StatusLight->setGeometry(w - 6, 0, 6, height());
-  FitToolTip();
 }
 
 void TPortBox::SetInfo(const std::string& text) {
   InfoLabel->setText(QString::fromStdString(text));
-  FitToolTip();
 }
 
-void TPortBox::FitToolTip() {
+QString TPortBox::CutTexts() const {
   QStringList cut;
   for (const TElidingLabel* l : {TitleLabel, InfoLabel}) {
     if (l->IsCut()) cut << l->text();
   }
-  setToolTip(cut.join(u'\n'));
+  return cut.join(u'\n');
+}
+
+bool TPortBox::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  // Measured when asked for: measuring every box's texts as they change
+  // would cost the start-up its first fonts.
+  const QString text = CutTexts();
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, this);
+  }
+  return true;
 }
 
 bool TPortBox::FitWidth(int width) {
@@ -297,10 +309,7 @@ void TPortBox::UpdateTextAll() {
 }
 
 void TPortBox::LangUpdateAll() {
-  for (TPortBox* box : PortBoxList) {
-    box->LangUpdate();
-    box->FitToolTip();
-  }
+  for (TPortBox* box : PortBoxList) box->LangUpdate();
 }
 
 void TPortBox::mousePressEvent(QMouseEvent* event) {

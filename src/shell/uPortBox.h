@@ -64,6 +64,9 @@ class TPortBox : public QWidget {
   // Shows why the port did not open or was lost (nothing for an empty
   // text), or hides it again; the boxes below move.
   void ShowFailure(const QString& why);
+  // The whole texts of the title and info lines that show cut, one a line:
+  // the box's tooltip (empty: no tooltip).
+  [[nodiscard]] QString CutTexts() const;
   void HideFailure();
   // The column's width changed (its scroll bar came or went); false when
   // the box had that width already.
@@ -97,13 +100,12 @@ class TPortBox : public QWidget {
   // Filter range text when the filter is on, else empty.
   void UpdateFilterText();
   void SetInfo(const std::string& text);
-  // The tooltip holds what the title and info lines show cut.
-  void FitToolTip();
   // Parts at the right edge follow the box's width and height.
   void PlaceParts();
   // Sizes the reason for the box's width; the box grows by it.
   void FitFailure();
   void Init(int32_t kind, const char* iconName);
+  bool event(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 

@@ -246,7 +246,7 @@ TEST_F(InterfacePage, ALongAddressEndsInAnEllipsisAndItsTooltipShowsItWhole) {
   TypeInto(InterfaceSheet->ComboBoxUDPLocalIP, "127.0.0.1");
   TypeInto(InterfaceSheet->ComboBoxUDPClientIP, "127.0.0.1");
   EXPECT_EQ(ShownLabelText(box->InfoLabel), box->InfoLabel->text());
-  EXPECT_TRUE(box->toolTip().isEmpty());
+  EXPECT_TRUE(box->CutTexts().isEmpty());
 }
 
 }  // namespace
