@@ -214,15 +214,11 @@ void TPropertyEditor::ShowBackground(TSheetBckgnd& background) {
 void TPropertyEditor::HideListing() {
   if (!S.panel || S.panel->isHidden()) return;
   CommitPending();
-  // A row's edit that holds the focus finishes its editing; the focus then
-  // goes to the sheet, not on along the tab chain to "Entfernen", where the
-  // next Enter would remove the selected instrument. A focus elsewhere (the
-  // ribbon button just clicked) stays.
-  const QWidget* focus = S.panel->window()->focusWidget();
-  if (focus && S.panel->isAncestorOf(focus)) {
-    if (S.current) S.current->Box->setFocus();
-    HandOverFocus(S.panel, CurrentSheet);
-  }
+  // A row's edit that holds the focus gives it to the sheet, not on along
+  // the tab chain to "Entfernen", where the next Enter would remove the
+  // selected instrument. A focus elsewhere (the ribbon button just clicked)
+  // stays.
+  HandOverFocus(S.panel, CurrentSheet);
   S.panel->hide();
 }
 

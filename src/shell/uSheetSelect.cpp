@@ -1,6 +1,6 @@
 #include "shell/uSheetSelect.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -18,6 +18,7 @@
 #include "shell/uPortBox.h"
 #include "shell/uRunSheet.h"
 #include "shell/uTerminalSheet.h"
+#include "widgets/uFocusHandOver.h"
 #include "widgets/uTabBar.h"
 #include "widgets/uWholeRepaint.h"
 
@@ -29,12 +30,11 @@ void TSheetSelect::ShowOnly(QWidget* page) {
   // The focus of a page that goes, or of the ribbon that went with it,
   // passes to the page shown, not on along the tab chain to a button of the
   // new page's ribbon, which a reflex Enter would click.
-  const QWidget* focus = page ? page->window()->focusWidget() : nullptr;
-  bool handOver = focus && MainForm && MainForm->MenueBar->isAncestorOf(focus);
+  bool handOver = MainForm && HoldsFocus(MainForm->MenueBar);
   for (QWidget* p :
        {static_cast<QWidget*>(RunSheet), ConsoleSheet, TerminalSheet, InterfaceSheet}) {
     if (!p || p == page) continue;
-    handOver = handOver || (focus && (focus == p || p->isAncestorOf(focus)));
+    handOver = handOver || HoldsFocus(p);
     p->hide();
   }
   if (page) {

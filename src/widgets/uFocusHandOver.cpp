@@ -4,13 +4,15 @@
 
 namespace qx {
 
-void HandOverFocus(const QWidget* area, QWidget* target) {
-  if (!area || !target || !target->isVisible()) return;
-  // The window's own focus widget: while a dialog holds the keyboard it is
-  // the one the window gives the focus back to afterwards.
+bool HoldsFocus(const QWidget* area) {
+  if (!area) return false;
   const QWidget* focus = area->window()->focusWidget();
-  if (!focus || (focus != area && !area->isAncestorOf(focus))) return;
-  if (area->isAncestorOf(target) || area == target) return;
+  return focus && (focus == area || area->isAncestorOf(focus));
+}
+
+void HandOverFocus(const QWidget* area, QWidget* target) {
+  if (!target || !target->isVisible() || !HoldsFocus(area)) return;
+  if (area == target || area->isAncestorOf(target)) return;
   target->setFocus(Qt::OtherFocusReason);
 }
 

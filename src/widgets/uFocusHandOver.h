@@ -11,10 +11,14 @@ class QWidget;
 
 namespace qx {
 
-// When area or one of its descendants holds the keyboard focus of its
-// window (also while another window, a dialog, has the keyboard), target
-// takes it (also a target that takes no focus by click or tab). Nothing
-// happens when the focus lies elsewhere or target is not shown.
+// Area or one of its descendants holds the keyboard focus of its window
+// (also while another window, a dialog, has the keyboard: the window gives
+// the focus back to it afterwards).
+[[nodiscard]] bool HoldsFocus(const QWidget* area);
+
+// When area holds the focus, target takes it (also a target that takes no
+// focus by click or tab). Nothing happens when the focus lies elsewhere or
+// target is not shown.
 void HandOverFocus(const QWidget* area, QWidget* target);
 
 }  // namespace qx
