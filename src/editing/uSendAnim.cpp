@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
 #include "editing/uSheet.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
@@ -46,7 +47,8 @@ void TAnim::TimerTick() {
   if (++step_ >= 6) {
     timer_->stop();
     if (owner_) owner_->animBusy_.store(false);
-    delete bar_;
+    // Bar() answers null from here on, also while the deletion is pending.
+    delete std::exchange(bar_, nullptr);
     deleteLater();
   }
 }

@@ -34,6 +34,7 @@ class TAnim final : public QObject {
   // while the element still stands on the current sheet.
   static void PostAnim(const TQXElement& element, int32_t kind);
 
+  // The running bar; null once the animation has ended.
   QWidget* Bar() const { return bar_; }
   int Step() const { return step_; }
 

@@ -228,7 +228,7 @@ TEST_F(ElementTest, SendAnimationColoursAndLifetime) {
   auto barColor = [](QWidget* e) {
     QWidget* bar = nullptr;
     for (QObject* o : e->children())
-      if (auto* anim = qobject_cast<TAnim*>(o)) bar = anim->Bar();
+      if (auto* anim = qobject_cast<TAnim*>(o); anim && anim->Bar()) bar = anim->Bar();
     return bar ? bar->palette().color(QPalette::Window) : QColor();
   };
   auto* b = TQXButton::ElemCreate();
