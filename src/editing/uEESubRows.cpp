@@ -141,8 +141,8 @@ bool TEEEArrayViewer::eventFilter(QObject* watched, QEvent* event) {
 
 void TEEEArrayViewer::FitColumns() {
   const int x = Grid->columnWidth(0);
-  Grid->setColumnWidth(1, std::max(Grid->horizontalHeader()->minimumSectionSize(),
-                                   Grid->viewport()->width() - x));
+  Grid->setColumnWidth(
+      1, std::max(Grid->horizontalHeader()->minimumSectionSize(), Grid->viewport()->width() - x));
 }
 
 void TEEEArrayViewer::Refresh(TFLObject& element) {

@@ -139,8 +139,7 @@ TEST_F(InterfaceLists, AWheelNotchStepsFromTheValueShownForThisPort) {
     EXPECT_EQ(rate(s.box), s.want);
     EXPECT_EQ(page->ComboBoxBaudrate->currentText().toStdString(), std::to_string(s.want));
     EXPECT_EQ(box->InfoLabel->text().toStdString(),
-              dynamic_cast<TComPort&>(*box->Port).PortName + " | " + std::to_string(s.want) +
-                  " |");
+              dynamic_cast<TComPort&>(*box->Port).PortName + " | " + std::to_string(s.want) + " |");
   }
   Shot("wheel-baud-rates");
 
