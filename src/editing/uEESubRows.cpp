@@ -1,5 +1,6 @@
 #include "editing/uEESubRows.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <algorithm>
 
@@ -112,6 +113,10 @@ TEEEArrayViewer::TEEEArrayViewer() {
   Grid->verticalHeader()->hide();
   Grid->setColumnWidth(0, 80);
   Grid->setColumnWidth(1, 290);
+  // 80 + 290 fill the row: beside the table's own scroll bar the Y column
+  // takes the room that is left (FitColumns), so its right-aligned values
+  // stay whole.
+  Grid->viewport()->installEventFilter(this);
   Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -127,6 +132,17 @@ TEEEArrayViewer* TEEEArrayViewer::Add(CaptionFn getCaption, ValuesFn getXValues,
     r->GetYValues = std::move(getYValues);
   }
   return r;
+}
+
+bool TEEEArrayViewer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Grid->viewport() && event->type() == QEvent::Resize) FitColumns();
+  return TEEEintrag::eventFilter(watched, event);
+}
+
+void TEEEArrayViewer::FitColumns() {
+  const int x = Grid->columnWidth(0);
+  Grid->setColumnWidth(
+      1, std::max(Grid->horizontalHeader()->minimumSectionSize(), Grid->viewport()->width() - x));
 }
 
 void TEEEArrayViewer::Refresh(TFLObject& element) {

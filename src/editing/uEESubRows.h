@@ -71,6 +71,13 @@ class TEEEArrayViewer : public TEEEintrag {
   QStringList ColumnX, ColumnY;
   CaptionFn GetCaption;
   ValuesFn GetXValues, GetYValues;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The Y column takes what the X column leaves of the viewport.
+  void FitColumns();
 };
 
 }  // namespace qx

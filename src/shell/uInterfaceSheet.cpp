@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QWheelEvent>
 #include <cstdlib>
 
 #include "channels/uComPort.h"
@@ -102,8 +103,12 @@ void ReadPositive(QComboBox* box, int32_t& value) {
   }
 }
 
+// The list position follows the text: one page serves every port of a kind,
+// and the wheel steps from the position, so a stale one would step from
+// another port's value.
 void SetComboText(QComboBox* box, const std::string& text) {
   const QSignalBlocker block(box);
+  box->setCurrentIndex(box->findText(Q(text)));
   box->setEditText(Q(text));
 }
 
@@ -117,6 +122,8 @@ void SetChecked(QCheckBox* box, bool checked) {
   box->setChecked(checked);
 }
 
+// -1 for a value the list does not hold: the box shows nothing rather than
+// the previous port's choice, and writing the page back keeps the value.
 void SetIndex(QComboBox* box, int index) {
   const QSignalBlocker block(box);
   box->setCurrentIndex(index);
@@ -248,9 +255,11 @@ void TInterfaceSheet::BuildPages() {
       makePage(PortKindCom, kBaseHeight, "uinterfacesheet.titlecom", "Serielle Schnittstelle",
                PageComPort, PanelCOM, CheckBoxEnabledCom, CheckBoxComFilter, EditComA, EditComB);
   Label(PanelCOM, 8, 62, 84, "uinterfacesheet.labelport", "Port");
-  QStringList comNames;
-  for (int i = 1; i <= 20; ++i) comNames << QString("COM%1").arg(i);
-  ComboBoxPort = Combo(PanelCOM, 96, 60, 136, true, comNames);
+  // Its items are the machine's devices (UpdateCOMDevices).
+  ComboBoxPort = Combo(PanelCOM, 96, 60, 136, true);
+  // A typed path is taken as typed: completing "/dev/ttyS1" to a listed
+  // "/dev/ttyS10" would open another device.
+  ComboBoxPort->setCompleter(nullptr);
   Label(PanelCOM, 8, 92, 84, "uinterfacesheet.labelbaud", "Baudrate");
   ComboBoxBaudrate = Combo(PanelCOM, 96, 90, 136, true,
                            {"300", "600", "1200", "2400", "4800", "7200", "9600", "14400", "19200",
@@ -370,6 +379,10 @@ void TInterfaceSheet::BuildPages() {
   for (QPushButton* b : {ButtonRefreshUDP, ButtonRefreshTCPServer, ButtonRefreshTCPConn})
     connect(b, &QPushButton::clicked, this, [this] { UpdateIPAdresses(); });
 
+  // The wheel in an editable list steps from the text shown (StepByWheel).
+  for (QComboBox* c : NotebookPorts->findChildren<QComboBox*>())
+    if (c->isEditable()) c->installEventFilter(this);
+
   // The form's heights: every panel as with an active filter.
   for (TSettingsPage& p : Pages) SetPanelHeight(p, p.BaseHeight + kRangeRowsHeight);
 }
@@ -426,7 +439,17 @@ void TInterfaceSheet::UpdateAdresses() {
 
 void TInterfaceSheet::UpdateCOMDevices() {
   EnsurePages();
-  FillGrid(StringGridPorts, TComPort::ListPortNames());
+  const std::vector<std::string> names = TComPort::ListPortNames();
+  FillGrid(StringGridPorts, names);
+  // The same devices to choose from in the box, "-" (none) left out; the
+  // name shown stays as it is.
+  const QSignalBlocker block(ComboBoxPort);
+  const QString shown = ComboBoxPort->currentText();
+  ComboBoxPort->clear();
+  for (const std::string& n : names)
+    if (n != "-") ComboBoxPort->addItem(Q(n));
+  ComboBoxPort->setCurrentIndex(ComboBoxPort->findText(shown));
+  ComboBoxPort->setEditText(shown);
 }
 
 void TInterfaceSheet::UpdateIPAdresses() {
@@ -485,11 +508,13 @@ void TInterfaceSheet::ComPortSettingUpdate() {
   SetPortPropertiesEnabledDisabled(page.Enabled, !p->Disabled);
   SetComboText(ComboBoxPort, p->PortName);
   SetComboText(ComboBoxBaudrate, std::to_string(p->BaudRate));
-  if (p->DataBits == 7 || p->DataBits == 8) SetIndex(ComboBoxDatenbit, p->DataBits - 7);
+  SetIndex(ComboBoxDatenbit, p->DataBits == 7 || p->DataBits == 8 ? p->DataBits - 7 : -1);
+  int parity = -1;
   for (int i = 0; i < 5; ++i) {
-    if (p->Parity == kParities[i]) SetIndex(ComboBoxParity, i);
+    if (p->Parity == kParities[i]) parity = i;
   }
-  if (p->StopBits == 0 || p->StopBits == 2) SetIndex(ComboBoxStoppbit, p->StopBits / 2);
+  SetIndex(ComboBoxParity, parity);
+  SetIndex(ComboBoxStoppbit, p->StopBits == 0 || p->StopBits == 2 ? p->StopBits / 2 : -1);
   FillCommon(page, *p);
 }
 
@@ -683,7 +708,56 @@ void TInterfaceSheet::EditEnter(QLineEdit* edit) {
   }
 }
 
+int TInterfaceSheet::WheelStepTarget(const QStringList& items, const QString& shown, bool down) {
+  const int n = static_cast<int>(items.size());
+  if (const int i = static_cast<int>(items.indexOf(shown)); i >= 0) {
+    const int next = down ? i + 1 : i - 1;
+    return next >= 0 && next < n ? next : -1;
+  }
+  // A number between listed numbers: the neighbour on that side.
+  bool ok = false;
+  const int64_t value = TextToInt(S(shown.trimmed()), ok);
+  if (!ok) return -1;
+  int target = -1;
+  int64_t best = 0;
+  for (int i = 0; i < n; ++i) {
+    bool itemOk = false;
+    const int64_t v = TextToInt(S(items[i]), itemOk);
+    if (!itemOk) return -1;  // not a list of numbers
+    const bool beyond = down ? v > value : v < value;
+    if (beyond && (target < 0 || (down ? v < best : v > best))) {
+      target = i;
+      best = v;
+    }
+  }
+  return target;
+}
+
+bool TInterfaceSheet::StepByWheel(QComboBox* box, const QWheelEvent& wheel) {
+  const int delta = wheel.angleDelta().y();
+  if (delta == 0 || !box->isEditable()) return false;
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  const int target = WheelStepTarget(items, box->currentText(), delta < 0);
+  if (target < 0) return true;  // nothing to step to: the text stays
+  {
+    const QSignalBlocker block(box);
+    box->setCurrentIndex(target);
+    box->setEditText(items[target]);
+  }
+  emit box->activated(target);  // written back as a picked item is
+  return true;
+}
+
 bool TInterfaceSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (auto* box = qobject_cast<QComboBox*>(watched)) {
+    if (event->type() == QEvent::Wheel && box->hasFocus() &&
+        StepByWheel(box, *static_cast<QWheelEvent*>(event))) {
+      event->accept();
+      return true;
+    }
+    return false;
+  }
   auto* edit = qobject_cast<QLineEdit*>(watched);
   if (edit && PageOf(edit)) {
     switch (event->type()) {

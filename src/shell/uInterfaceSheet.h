@@ -15,8 +15,11 @@
 #include <QTableWidget>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+class QWheelEvent;
 
 namespace qx {
 
@@ -125,6 +128,10 @@ class TInterfaceSheet : public QWidget {
 
   // The range rule: unreadable 1, 0 becomes 1, above 999 becomes 999.
   static int32_t RangeBound(const QString& text);
+  // Where one wheel notch in an editable list goes from the text shown: the
+  // next listed item, or for a number the list does not hold, the listed
+  // number beside it on that side; -1 where there is none (a typed path).
+  static int WheelStepTarget(const QStringList& items, const QString& shown, bool down);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -143,6 +150,8 @@ class TInterfaceSheet : public QWidget {
   void AfterWriteBack();
 
   int ScrollBarRoom() const;
+  // A notch in a focused editable list; true when the event is used up.
+  static bool StepByWheel(QComboBox* box, const QWheelEvent& wheel);
 
   bool pagesBuilt_ = false;
   int boxWidth_;

@@ -1,7 +1,9 @@
 #include "shell/uTermBox.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "foundation/drawing/uGraphicsUtilQt.h"
@@ -180,6 +182,12 @@ void TTermBox::resizeEvent(QResizeEvent* event) {
     Relayout();
     Area->update();
   }
+}
+
+void TTermBox::wheelEvent(QWheelEvent* event) {
+  // Over the cells as over the bar. A forwarded event does not travel on to
+  // the parents, so it cannot come back here.
+  QCoreApplication::sendEvent(ScrollBar, event);
 }
 
 void TTermBox::UpdateScrollBar() {

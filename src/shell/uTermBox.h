@@ -76,6 +76,7 @@ class TTermBox : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void Append(const TTermChar& c);

@@ -50,7 +50,7 @@ bool TWheelGuard::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Polish) {
     NoFocusByWheel(w);
   } else if (event->type() == QEvent::Wheel && StepsByWheel(w) && !w->hasFocus() &&
-             InScrollArea(w)) {
+             (qobject_cast<QComboBox*>(w) || InScrollArea(w))) {
     // Ignored, the wheel goes on to the parents: the scroll area scrolls.
     event->ignore();
     return true;

@@ -1,11 +1,11 @@
-// The mouse wheel over a scrolled area (module uWheelGuard).
+// The mouse wheel over value controls (module uWheelGuard).
 //
-// A drop-down, spin box or slider that sits in a scroll area takes the wheel
-// only while it has the keyboard focus; otherwise the wheel scrolls the area
-// around it, so a pointer that passes over such a control while the user
-// scrolls changes nothing. Such controls take the focus by a click or Tab,
-// never by the wheel. One filter on the application does this for every
-// window; start-up installs it.
+// A drop-down anywhere, and a spin box or slider that sits in a scroll area,
+// takes the wheel only while it has the keyboard focus; otherwise the wheel
+// goes on to its parents (a scroll area around it scrolls), so a pointer that
+// passes over such a control while the user scrolls changes nothing. Such
+// controls take the focus by a click or Tab, never by the wheel. One filter
+// on the application does this for every window; start-up installs it.
 #pragma once
 
 #include <QObject>

@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <stdexcept>
 
 #include "editing/uEEChoices.h"
@@ -677,6 +680,21 @@ TEST_F(PanelTest, ValueTableOfAnEmptyAndOfALoadedTable) {
   EXPECT_EQ(v->Grid->horizontalHeaderItem(0)->text(), "X");
   EXPECT_EQ(v->Grid->item(1, 1)->text(), "0,25");
   EXPECT_EQ(v->Grid->columnWidth(0), 80);
+
+  // Enough pairs for the table's own scroll bar: the Y column ends within
+  // the viewport beside it, wide enough for its longest value.
+  probe.CaptionCalls = 0;
+  probe.Xs.assign(200, 1);
+  probe.Ys.assign(200, -12345.6789012345);
+  Show();
+  QTableWidget* g = v->Grid;
+  ASSERT_TRUE(g->isVisible());
+  QApplication::processEvents();  // the table lays its scroll bar out late
+  ASSERT_TRUE(g->verticalScrollBar()->isVisible());
+  const int right = g->columnViewportPosition(1) + g->columnWidth(1);
+  EXPECT_LE(right, g->viewport()->width());
+  EXPECT_GE(right, g->viewport()->width() - 1);  // and no room left unused
+  EXPECT_GT(g->columnWidth(1), g->fontMetrics().horizontalAdvance(g->item(0, 1)->text()) + 8);
 }
 
 // ---- the listings of the application ----------------------------------------------

@@ -3,7 +3,9 @@
 // instrument of every class with its property listing (and each sub-listing)
 // open, of every modal page and menu, in German, English and Chinese.
 //   qx_gallery <output folder> [example project]
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -20,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "channels/uComPort.h"
 #include "channels/uTerminal.h"
 #include "editing/uEEChoices.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
@@ -35,6 +38,8 @@
 #include "instruments/uQXXYChart.h"
 #include "shell/uFileHandling.h"
 #include "shell/uInit.h"
+#include "shell/uInterfaceSheet.h"
+#include "shell/uPortBox.h"
 #include "shell/uTermBox.h"
 #include "shell/uTerminalSheet.h"
 #include "shell/uWindowMode.h"
@@ -340,6 +345,25 @@ void ShootCases(const QString& dir) {
   TPropertyEditor::HideListing();
   walk::DeleteInstrument(lut);
 
+  // A table long enough for the value table's scroll bar: the Y column
+  // beside it shows whole values.
+  QTemporaryDir tmp;
+  QFile table(tmp.filePath("table.txt"));
+  if (tmp.isValid() && table.open(QIODevice::WriteOnly)) {
+    for (int i = 0; i < 40; ++i)
+      table.write(QString("%1 -%2,%3\r\n").arg(i * 10).arg(12345 + i).arg(678901).toUtf8());
+    table.close();
+    lut = walk::ShowInstrument(*TQXElement::FindClass("QXLUT"));
+    if (auto* l = dynamic_cast<TQXLUT*>(lut)) {
+      l->SetFileName(table.fileName().toStdString());
+      TEESubListing::ShowSubListing(TQXLUT::ValuesListing);
+      Shoot(MainForm, dir + "/case-lut-values.png");
+      TEESubListing::HideAll();
+    }
+    TPropertyEditor::HideListing();
+    walk::DeleteInstrument(lut);
+  }
+
   // Tray mode needs a notification area; offscreen says there is one.
   TQXTrayIcon::TrayAvailable = [] { return true; };
   auto* first = dynamic_cast<TQXTrayIcon*>(
@@ -357,6 +381,52 @@ void ShootCases(const QString& dir) {
   walk::DeleteInstrument(first);
   TQXTrayIcon::TrayAvailable = nullptr;
   SheetTabs->SelectTab(0);
+  walk::SelectPage(0);
+}
+
+// The Interface page with two serial ports, the second one's settings
+// shown after the first one's: its baud rate list open at the rate shown,
+// its data bits and stop bits (6 and 1.5, not in the lists) showing no
+// choice; the "Port" list beside "Available ports" holds the same devices.
+void ShootSerialLists(const QString& dir) {
+  walk::SelectPage(4);
+  std::vector<TPortBox*> made;
+  for (int i = 0; i < 2; ++i) {
+    const size_t before = TPortBox::PortBoxList.size();
+    emit MainForm->BitBtnCom->clicked();
+    walk::Settle(10);
+    if (TPortBox::PortBoxList.size() > before) made.push_back(TPortBox::PortBoxList.back());
+  }
+  if (made.size() == 2) {
+    auto* second = dynamic_cast<TComPort*>(made[1]->Port);
+    second->BaudRate = 9600;
+    second->DataBits = 6;
+    second->StopBits = 1;
+    made[1]->UpdateText();
+    TPortBox::Select(made[0]);
+    walk::Settle();
+    TPortBox::Select(made[1]);
+    walk::Settle();
+    InterfaceSheet->UpdateCOMDevices();
+    Shoot(MainForm, dir + "/case-interface-serial-lists.png");
+    QComboBox* rates = InterfaceSheet->ComboBoxBaudrate;
+    rates->showPopup();
+    walk::Settle(60);
+    Shoot(rates->view()->window(), dir + "/case-interface-baudrate-list.png");
+    rates->hidePopup();
+    QComboBox* ports = InterfaceSheet->ComboBoxPort;
+    if (ports->count() > 0) {
+      ports->showPopup();
+      walk::Settle(60);
+      Shoot(ports->view()->window(), dir + "/case-interface-port-list.png");
+      ports->hidePopup();
+    }
+  }
+  for (TPortBox* box : made) {
+    TPortBox::Select(box);
+    TPortBox::DeleteSelected();
+    walk::Settle(10);
+  }
   walk::SelectPage(0);
 }
 
@@ -498,6 +568,7 @@ int main(int argc, char** argv) {
       ShootInstruments(out + "/" + QString::fromStdString(code));
       ShootFaces(out + "/" + QString::fromStdString(code));
       ShootCases(out + "/" + QString::fromStdString(code));
+      ShootSerialLists(out + "/" + QString::fromStdString(code));
       ShootCaptionRoom(out + "/" + QString::fromStdString(code));
       if (!dialogs.Project.empty()) ShootSaveFromRow(out + "/" + QString::fromStdString(code));
     }

@@ -49,6 +49,11 @@ TEST(LangCatalogues, EveryGermanKeyIsInEnglishAndChinese) {
   EXPECT_EQ(de.at("ulangstrings.stabrun"), QString::fromUtf8("Ausf\xC3\xBChren"));
   EXPECT_EQ(Catalogue("en").at("ulangstrings.stabrun"), "Run");
   EXPECT_EQ(Catalogue("zh").at("umain.buttonconnect"), QString::fromUtf8("连接"));
+  // What the TCP client's box does, not how many connections it makes.
+  EXPECT_EQ(de.at("uinterfacesheet.labelreconnect"), "Mehrfaches Verbinden");
+  EXPECT_EQ(Catalogue("en").at("uinterfacesheet.labelreconnect").toStdString(),
+            "Reconnect automatically");
+  EXPECT_EQ(Catalogue("zh").at("uinterfacesheet.labelreconnect").toStdString(), "自动重连");
   ClearTranslation();
   EXPECT_FALSE(LoadTranslation("xx"));
 }

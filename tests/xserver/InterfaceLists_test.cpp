@@ -91,6 +91,114 @@ TEST_F(InterfaceLists, TypedTextSetsTheValueAndLeavesTheListsAsTheyAre) {
   }
 }
 
+// One settings page serves every serial port: a wheel notch in a clicked
+// box steps from the value shown for the port whose box was clicked last,
+// never from where another port left the list, and a value the list does
+// not hold is neither shown for another port nor overwritten.
+TEST_F(InterfaceLists, AWheelNotchStepsFromTheValueShownForThisPort) {
+  OpenProject(TempFile("two-serial.qxproj",
+                       "QXCOMPORT\r\nport \"/dev/ttyS1\"\r\nbaudrate 115200\r\n"
+                       "databit 8\r\nparity \"E\"\r\nstopbit 2\r\n"
+                       "QXCOMPORT\r\nport \"/dev/ttyS2\"\r\nbaudrate 9600\r\n"
+                       "databit 6\r\nparity \"N\"\r\nstopbit 1\r\n"
+                       "QXSHEET\r\nname \"A\"\r\n"));
+  OpenInterfacePage();
+  TInterfaceSheet* page = InterfaceSheet;
+  ASSERT_EQ(TPortBox::PortBoxList.size(), 2u);
+  TPortBox* boxes[] = {TPortBox::PortBoxList[0], TPortBox::PortBoxList[1]};
+  auto rate = [&](int i) { return dynamic_cast<TComPort&>(*boxes[i]->Port).BaudRate; };
+  struct Step {
+    const char* name;
+    int box;
+    const char* typed;  // typed and confirmed first, or nullptr
+    int notch;          // X button: 5 down the list, 4 up
+    int32_t want;
+  };
+  const Step steps[] = {
+      {"first port, down", 0, nullptr, 5, 230400},
+      {"second port, down", 1, nullptr, 5, 14400},
+      {"first port again, up", 0, nullptr, 4, 115200},
+      {"second port, up", 1, nullptr, 4, 9600},
+      {"a typed rate not listed, up", 1, "100000", 4, 57600},
+      {"a typed rate not listed, down", 1, "100000", 5, 115200},
+      {"above the list, up", 0, "2000000", 4, 921600},
+      {"below the list, down", 0, "100", 5, 300},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    TPortBox* box = boxes[s.box];
+    Click(box, QPoint(box->width() / 2, 10));
+    ASSERT_EQ(TPortBox::SelectedBox, box);
+    if (s.typed) {
+      TypeInto(page->ComboBoxBaudrate, s.typed);
+    } else {
+      Click(page->ComboBoxBaudrate);
+    }
+    ASSERT_TRUE(page->ComboBoxBaudrate->hasFocus());
+    Wheel(s.notch);
+    EXPECT_EQ(rate(s.box), s.want);
+    EXPECT_EQ(page->ComboBoxBaudrate->currentText().toStdString(), std::to_string(s.want));
+    EXPECT_EQ(box->InfoLabel->text().toStdString(),
+              dynamic_cast<TComPort&>(*box->Port).PortName + " | " + std::to_string(s.want) + " |");
+  }
+  Shot("wheel-baud-rates");
+
+  // The second port's 6 data bits and 1.5 stop bits are not in the lists:
+  // the boxes show no choice, rather than the first port's, and an edit of
+  // the rate keeps them.
+  auto& second = dynamic_cast<TComPort&>(*boxes[1]->Port);
+  auto& first = dynamic_cast<TComPort&>(*boxes[0]->Port);
+  Click(boxes[0], QPoint(boxes[0]->width() / 2, 10));
+  Click(boxes[1], QPoint(boxes[1]->width() / 2, 10));
+  EXPECT_EQ(page->ComboBoxDatenbit->currentIndex(), -1);
+  EXPECT_EQ(page->ComboBoxStoppbit->currentIndex(), -1);
+  EXPECT_EQ(page->ComboBoxParity->currentIndex(), 0);
+  TypeInto(page->ComboBoxBaudrate, "19200");
+  EXPECT_EQ(second.BaudRate, 19200);
+  EXPECT_EQ(second.DataBits, 6);
+  EXPECT_EQ(second.StopBits, 1);
+  EXPECT_EQ(second.Parity, 'N');
+  Click(boxes[0], QPoint(boxes[0]->width() / 2, 10));
+  EXPECT_EQ(page->ComboBoxDatenbit->currentText(), "8");
+  EXPECT_EQ(page->ComboBoxStoppbit->currentText(), "2");
+  EXPECT_EQ(page->ComboBoxParity->currentIndex(), 1);
+  EXPECT_EQ(first.StopBits, 2);
+}
+
+// The "Port" list offers the machine's serial devices, as the list beside
+// it does, and a typed path stays what was typed under the wheel.
+TEST_F(InterfaceLists, PortListHoldsTheMachinesDevicesAndATypedPathStays) {
+  TComPort* port = ShowSerialPort();
+  ASSERT_TRUE(port);
+  TInterfaceSheet* page = InterfaceSheet;
+  QStringList devices;
+  for (const std::string& n : TComPort::ListPortNames())
+    if (n != "-") devices << QString::fromStdString(n);
+  EXPECT_EQ(Items(page->ComboBoxPort), devices.join(", ").toStdString());
+  ASSERT_EQ(page->StringGridPorts->rowCount(), std::max<int>(1, devices.size()));
+  for (int i = 0; i < devices.size(); ++i)
+    EXPECT_EQ(page->StringGridPorts->item(i, 0)->text(), devices[i]);
+
+  TypeInto(page->ComboBoxPort, "/dev/pts/3");
+  ASSERT_EQ(port->PortName, "/dev/pts/3");
+  ASSERT_TRUE(page->ComboBoxPort->hasFocus());
+  for (int notch : {5, 4, 4}) {
+    Wheel(notch);
+    EXPECT_EQ(port->PortName, "/dev/pts/3");
+    EXPECT_EQ(page->ComboBoxPort->currentText(), "/dev/pts/3");
+  }
+  // A device of the list, where the machine has two: the wheel goes on to
+  // the next one.
+  if (devices.size() >= 2) {
+    Click(page->StringGridPorts->viewport(),
+          page->StringGridPorts->visualItemRect(page->StringGridPorts->item(0, 0)).center());
+    ASSERT_EQ(QString::fromStdString(port->PortName), devices[0]);
+    Click(page->ComboBoxPort);
+    Wheel(5);
+    EXPECT_EQ(QString::fromStdString(port->PortName), devices[1]);
+  }
+}
+
 TEST_F(InterfaceLists, EveryOwnAddressOfferedOpensThePort) {
   OpenInterfacePage();
   TInterfaceSheet* page = InterfaceSheet;

@@ -1,7 +1,8 @@
 // The mouse wheel over a value control in a scrolled area (the property
 // panel, the Interface page's port settings, the settings page) scrolls the
 // area while the control has no keyboard focus, and leaves its value; once
-// the user clicked the control, the wheel changes its value as before.
+// the user clicked the control, the wheel changes its value as before. A
+// drop-down outside such areas keeps its value too.
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QScrollArea>
@@ -17,6 +18,8 @@
 #include "shell/uGlobalSettingsForm.h"
 #include "shell/uInterfaceSheet.h"
 #include "shell/uPortBox.h"
+#include "shell/uTermBox.h"
+#include "shell/uTerminalSheet.h"
 #include "widgets/IconButton.h"
 #include "widgets/uTabBar.h"
 #include "xserver/XFixture.h"
@@ -181,6 +184,52 @@ TEST_F(WheelOverValues, InterfacePage) {
     Click(box, QPoint(box->width() / 2, 10));
     Check(c);
   }
+}
+
+// Outside the scrolled areas too: the Terminal page's port choice keeps
+// its port under a passing wheel and takes the wheel once clicked; the
+// character view scrolls by the wheel over its cells as over its bar.
+TEST_F(WheelOverValues, TerminalPage) {
+  OpenProject(TempFile("two-ports.qxproj",
+                       "QXCOMPORT\r\nport \"/dev/ttyS1\"\r\n"
+                       "QXCOMPORT\r\nport \"/dev/ttyS2\"\r\n"
+                       "QXSHEET\r\nname \"A\"\r\n"));
+  Click(form->TabBar->Tabs[3]);
+  ASSERT_TRUE(TerminalSheet->isVisible());
+  QComboBox* choice = form->ComboPortChoice;
+  ASSERT_TRUE(choice->isVisible());
+  ASSERT_EQ(choice->count(), 2);
+  ASSERT_EQ(choice->currentIndex(), 0);
+  ASSERT_FALSE(choice->hasFocus());
+  MoveTo(choice, choice->rect().center());
+  Wheel(5);
+  EXPECT_EQ(choice->currentIndex(), 0) << "the wheel changed an unfocused drop-down";
+  EXPECT_EQ(Term->PortIndex, 0);
+  ASSERT_NO_FATAL_FAILURE(Focus(choice));
+  MoveTo(choice, choice->rect().center());
+  Wheel(5);
+  EXPECT_EQ(choice->currentIndex(), 1) << "the wheel did not reach the clicked drop-down";
+  EXPECT_EQ(Term->PortIndex, 1);
+
+  // Rows enough to scroll; the view starts at its first row.
+  TTermBox* view = TermBox;
+  for (int i = 0; i < 4000; ++i) view->AddChar(static_cast<uint8_t>('A' + i % 26));
+  ProcessFor(50);
+  QScrollBar* bar = view->ScrollBar;
+  ASSERT_TRUE(bar->isEnabled());
+  ASSERT_EQ(bar->value(), 1);
+  MoveTo(bar, bar->rect().center());
+  Wheel(5);
+  const int step = bar->value() - 1;
+  ASSERT_GT(step, 0) << "the bar did not scroll";
+  Wheel(4);
+  ASSERT_EQ(bar->value(), 1);
+  MoveTo(view->Area, view->Area->rect().center());
+  Wheel(5);
+  EXPECT_EQ(bar->value(), 1 + step) << "the wheel over the cells did not scroll them";
+  Shot("wheel-terminal");
+  Wheel(4);
+  EXPECT_EQ(bar->value(), 1);
 }
 
 // The settings page: its drop-downs sit in the page's scroll area.
