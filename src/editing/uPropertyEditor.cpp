@@ -214,6 +214,8 @@ void TPropertyEditor::ShowBackground(TSheetBckgnd& background) {
 void TPropertyEditor::HideListing() {
   if (!S.panel || S.panel->isHidden()) return;
   CommitPending();
+  // A row's focus goes back to the sheet through the focus keeper, not on
+  // along the tab chain.
   S.panel->hide();
 }
 

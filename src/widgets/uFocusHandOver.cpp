@@ -52,7 +52,6 @@ void SetCoversSiblings(QWidget* overlay) {
   if (!overlay) return;
   std::erase_if(gCovers, [](const QPointer<QWidget>& c) { return c.isNull(); });
   gCovers.emplace_back(overlay);
-  if (FocusKeeper) overlay->installEventFilter(FocusKeeper);
 }
 
 void SetEnterClicks(QWidget* button) {
@@ -66,8 +65,6 @@ bool FocusFit(const QWidget* w) {
 TFocusKeeper::TFocusKeeper(TMainArea mainArea) : mainArea_(std::move(mainArea)) {
   FocusKeeper = this;
   qApp->installEventFilter(this);
-  for (const QPointer<QWidget>& c : gCovers)
-    if (c) c->installEventFilter(this);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now) return;
     lost_ = true;
