@@ -331,6 +331,7 @@ struct TWay {
   TStart start;
   std::function<void()> act;
   bool ribbon = false;  // ends with the user's own click on a ribbon button
+  bool window = false;  // shows a window of its own (a message, a question)
 };
 
 class KeysAfterEachWay : public XAppFixture, public ::testing::WithParamInterface<TProjectCase> {
@@ -553,8 +554,8 @@ TEST_P(KeysAfterEachWay, ActWhereTheUserWas) {
       {"Save icon, several selected", TStart::SheetSeveral, saveIcon},
       {"Save icon from a property row", TStart::Row, saveIcon},
       {"Save icon from the channel list", TStart::Table, saveIcon},
-      {"Save as, saved", TStart::Row, saveAs(true)},
-      {"Save as, cancelled", TStart::Sheet, saveAs(false)},
+      {"Save as, saved", TStart::Row, saveAs(true), false, true},
+      {"Save as, cancelled", TStart::Sheet, saveAs(false), false, true},
       {"settings OK from a property row", TStart::Row, settings(true)},
       {"settings OK from the sheet", TStart::Sheet, settings(true)},
       {"settings Cancel", TStart::SheetSeveral, settings(false)},
@@ -565,13 +566,13 @@ TEST_P(KeysAfterEachWay, ActWhereTheUserWas) {
          ShowPage(0);
          Click(form->ButtonConnect);
        }},
-      {"damaged load", TStart::Row, open(damaged)},
-      {"failed open", TStart::Row, open(file + ".missing")},
+      {"damaged load", TStart::Row, open(damaged), false, true},
+      {"failed open", TStart::Row, open(file + ".missing"), false, true},
       {"New", TStart::Sheet, [&] { Click(form->IconButtonNeu); }},
-      {"Open", TStart::Row, open(file)},
-      {"unsaved changes, save", TStart::Sheet, unsaved(TSaveChoice::Save)},
-      {"unsaved changes, discard", TStart::Sheet, unsaved(TSaveChoice::Discard)},
-      {"unsaved changes, cancel", TStart::Sheet, unsaved(TSaveChoice::Cancel)},
+      {"Open", TStart::Row, open(file), false, true},
+      {"unsaved changes, save", TStart::Sheet, unsaved(TSaveChoice::Save), false, true},
+      {"unsaved changes, discard", TStart::Sheet, unsaved(TSaveChoice::Discard), false, true},
+      {"unsaved changes, cancel", TStart::Sheet, unsaved(TSaveChoice::Cancel), false, true},
       {"language English", TStart::Row, [&] { Language(1); }},
       {"language German", TStart::Sheet, [&] { Language(0); }},
       {"Run page and back", TStart::Row, pageAndBack(0)},
@@ -587,6 +588,7 @@ TEST_P(KeysAfterEachWay, ActWhereTheUserWas) {
     ASSERT_NO_FATAL_FAILURE(Begin(way.start));
     const int windows = windowed.Windows;
     way.act();
+    EXPECT_EQ(windowed.Windows != windows, way.window);
     // There is no window manager to give the keyboard back.
     if (windowed.Windows != windows) Activate();
     NextKeys(way);
