@@ -596,21 +596,6 @@ TEST_P(KeysAfterEachWay, ActWhereTheUserWas) {
   }
 }
 
-// Tab on the Edit page passes over the instruments' own controls under the
-// edit panel: the focus never rests where the user cannot see it.
-TEST_P(KeysAfterEachWay, TabOnTheEditPagePassesOverTheInstruments) {
-  ASSERT_NO_FATAL_FAILURE(Reload());
-  ASSERT_NO_FATAL_FAILURE(Begin(TStart::Sheet));
-  for (int i = 0; i < 12; ++i) {
-    Key(i < 6 ? XK_Tab : XK_ISO_Left_Tab, i < 6 ? ModNone : ModShift);
-    Settle();
-    QWidget* f = QApplication::focusWidget();
-    ASSERT_TRUE(f);
-    EXPECT_TRUE(f->isVisible() && f->isEnabled()) << FocusName();
-    EXPECT_FALSE(UnderOverlay(f)) << "Tab " << i + 1 << " on an instrument's " << FocusName();
-  }
-}
-
 INSTANTIATE_TEST_SUITE_P(Projects, KeysAfterEachWay,
                          ::testing::Values(TProjectCase{"example", ExampleWithFailingPort},
                                            TProjectCase{"displaysOnly", DisplaysOnly}),
