@@ -35,7 +35,7 @@ void SetEnterClicks(QWidget* button);
 class TFocusKeeper final : public QObject {
  public:
   // The widget that takes the focus when nothing better is left, for the
-  // given window; nullptr leaves the focus alone.
+  // given window; nullptr for a window the keeper leaves alone (dialogs).
   using TMainArea = std::function<QWidget*(QWidget* window)>;
 
   explicit TFocusKeeper(TMainArea mainArea = {});
