@@ -10,7 +10,6 @@
 #include "editing/uSheet.h"
 #include "formula/UCalculate.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
-#include "widgets/uFocusHandOver.h"
 #include "widgets/uLangStrings.h"
 
 namespace qx {
@@ -194,10 +193,7 @@ void TChannelTable::Show() {
 }
 
 void TChannelTable::Hide() {
-  if (Area) {
-    HandOverFocus(Area, CurrentSheet);
-    Area->hide();
-  }
+  if (Area) Area->hide();
   HighlightedRow = nullptr;
 }
 
@@ -229,6 +225,8 @@ void TChannelTable::MouseClick(TChannelSet* row) {
   row->SetColor(row->HighlightColor);
   TEditPanel::ClearSelection();
   TEditPanel::SelectElements(ChannelUsersOnCurrentSheet(row->Channel, row->Kind == 2));
+  // The keys act on what the row selected, as after a click on the sheet.
+  if (CurrentSheet) CurrentSheet->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace qx

@@ -17,6 +17,7 @@
 #include "editing/uSheet.h"
 #include "editing/uSheetBckgnd.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
+#include "widgets/uFocusHandOver.h"
 #include "widgets/uWholeRepaint.h"
 
 namespace qx {
@@ -239,6 +240,8 @@ TEditPanel::TEditPanel(QWidget* canvas, TSheetBckgnd* background)
   // It paints all of itself: the instruments under it (their frames show
   // them) and the sheet are not painted while it is shown.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // The instruments' own controls under it take no keys in edit mode.
+  SetCoversSiblings(this);
   setVisible(EditMode);
 }
 

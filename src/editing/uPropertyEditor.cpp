@@ -214,11 +214,8 @@ void TPropertyEditor::ShowBackground(TSheetBckgnd& background) {
 void TPropertyEditor::HideListing() {
   if (!S.panel || S.panel->isHidden()) return;
   CommitPending();
-  // A row's edit that holds the focus gives it to the sheet, not on along
-  // the tab chain to "Entfernen", where the next Enter would remove the
-  // selected instrument. A focus elsewhere (the ribbon button just clicked)
-  // stays.
-  HandOverFocus(S.panel, CurrentSheet);
+  // A row's focus goes back to the sheet through the focus keeper, not on
+  // along the tab chain.
   S.panel->hide();
 }
 
@@ -270,7 +267,6 @@ void TPropertyEditor::ForgetObject(TFLObject* object) {
   if (!object || S.shown != object) return;
   S.shown = nullptr;
   if (!S.panel) return;
-  HandOverFocus(S.panel, CurrentSheet);
   S.panel->hide();
 }
 
@@ -361,10 +357,13 @@ void TEEListing::MakeBox(QWidget* panel, bool sub) {
   Content->resize(kRowWidth, 0);
   FillColor(Content, kBoxColor);
   Box->setWidget(Content);
-  if (sub)
+  if (sub) {
     Box->setGeometry(0, 0, panel->width(), SubBoxHeight());
-  else
+    // The rows underneath take no keys while it is shown.
+    SetCoversSiblings(Box);
+  } else {
     Box->setGeometry(panel->rect());
+  }
   Box->hide();
 }
 
@@ -498,7 +497,8 @@ void TEESubListing::ShowSubListing(TEESubListing* sub) {
     S.backBar->show();
     S.backBar->raise();
   }
-  if (S.backButton) S.backButton->setFocus();
+  // The box, not the back button: a reflex Enter would leave the listing.
+  sub->Box->setFocus();
   S.currentSub = sub;
 }
 

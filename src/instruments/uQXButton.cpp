@@ -5,10 +5,11 @@
 #include "editing/uEECaptions.h"
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
-#include "widgets/uLangStrings.h"
 #include "editing/uPropertyEditor.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uNumText.h"
+#include "widgets/uFocusHandOver.h"
+#include "widgets/uLangStrings.h"
 
 namespace qx {
 
@@ -42,6 +43,8 @@ TQXButton::TQXButton(QWidget* owner) : TQXAnimElement(owner) {
   SetBckGndColor(0x707070);
   button_ = new QPushButton(this);
   button_->setAutoDefault(false);
+  // Enter clicks it when it has the focus, as Space does.
+  SetEnterClicks(button_);
   button_->installEventFilter(this);
   connect(button_, &QPushButton::clicked, this, [this] { ButtonClick(); });
   button_->show();

@@ -17,6 +17,7 @@
 #include "foundation/uStrSearch.h"
 #include "instruments/uElementLabels.h"
 #include "instruments/uSenderField.h"
+#include "widgets/uFocusHandOver.h"
 #include "widgets/uLangStrings.h"
 
 namespace qx {
@@ -120,6 +121,8 @@ TQXNumericOut::TQXNumericOut(QWidget* owner) : TQXAnimElement(owner) {
   for (QWidget* w : std::initializer_list<QWidget*>{unit_, name_, edit_}) SetFontSize(w, kFontSize);
   button_ = new QPushButton(this);
   button_->setAutoDefault(false);
+  // Enter clicks it when it has the focus, as Space does.
+  SetEnterClicks(button_);
   connect(button_, &QPushButton::clicked, this, [this] { Send(); });
   button_->show();
   button_->raise();

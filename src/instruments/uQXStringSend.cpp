@@ -10,6 +10,7 @@
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "instruments/uBuiltInPictures.h"
 #include "instruments/uElementLabels.h"
+#include "widgets/uFocusHandOver.h"
 #include "widgets/uLangStrings.h"
 
 namespace qx {
@@ -46,6 +47,8 @@ TQXStringSend::TQXStringSend(QWidget* owner) : TQXAnimElement(owner) {
   edit_->show();
   button_ = new QPushButton(this);
   button_->setAutoDefault(false);
+  // Enter clicks it when it has the focus, as Space does.
+  SetEnterClicks(button_);
   connect(button_, &QPushButton::clicked, this, [this] { Send(); });
   button_->show();
   label_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideRight);

@@ -19,6 +19,7 @@
 
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "widgets/uDialogs.h"
+#include "widgets/uFocusHandOver.h"
 
 namespace qx {
 
@@ -167,6 +168,9 @@ TEmbeddedModalFormManager::TEmbeddedModalFormManager(QWidget* owner) : QWidget(o
   // Shown, it is covered by the snapshot: nothing under it is painted.
   setAttribute(Qt::WA_OpaquePaintEvent);
   if (owner) setGeometry(owner->rect());
+  // Nothing behind a page takes the focus; when it goes, the focus keeper
+  // gives the focus back where it was.
+  SetCoversSiblings(this);
   // Creation order is stacking order: the snapshot lies at the bottom.
   Snapshot = new TModalSnapshot(this);
   FrameShape = new QWidget(this);
@@ -290,8 +294,6 @@ void TEmbeddedModalFormManager::SetupFrame(const TEmbeddedModalFormItem& item) {
 }
 
 void TEmbeddedModalFormManager::FocusFirstButton(QWidget* fallback) {
-  QWidget* before = window()->focusWidget();
-  if (before && !IsInside(before, this)) focusBefore_ = before;
   if (Current && Current->ShowOK)
     OKButton->setFocus();
   else if (Current && Current->ShowClose)
@@ -333,10 +335,6 @@ void TEmbeddedModalFormManager::Answer(bool confirmed) {
 }
 
 void TEmbeddedModalFormManager::HideParts() {
-  // Back first: hiding the page while it holds the focus would pass the
-  // focus on to the next control of the window.
-  const QPointer<QWidget> back = std::exchange(focusBefore_, nullptr);
-  if (back && back->isVisible() && back->isEnabled()) back->setFocus(Qt::OtherFocusReason);
   for (QWidget* w : {static_cast<QWidget*>(Host), TitlePanel, ButtonPanel, TextPanel,
                      static_cast<QWidget*>(Snapshot), FrameShape})
     w->hide();

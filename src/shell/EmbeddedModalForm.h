@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QList>
-#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -148,9 +147,6 @@ class TEmbeddedModalFormManager : public QWidget {
   // The next (or previous) of them after from; from none: the first (last).
   void FocusInside(QWidget* from, bool forward);
   QWidget* hostContent_;
-  // Where the keyboard focus was before the page took it; it goes back there
-  // when the page closes, not on along the tab chain.
-  QPointer<QWidget> focusBefore_;
   QEventLoop* loop_ = nullptr;
   QWidget* lockedOwner_ = nullptr;
   bool filtering_ = false;

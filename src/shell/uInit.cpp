@@ -46,6 +46,7 @@
 #include "shell/uTermBox.h"
 #include "shell/uTerminalSheet.h"
 #include "shell/uWindowMode.h"
+#include "widgets/uFocusHandOver.h"
 #include "widgets/uLangStrings.h"
 #include "widgets/uTabBar.h"
 #include "widgets/uWheelGuard.h"
@@ -71,6 +72,7 @@ struct TGlobals {
   std::unique_ptr<TTerm> term;
   std::unique_ptr<TCons> cons;
   std::unique_ptr<TWindowMode> windowMode;
+  std::unique_ptr<TFocusKeeper> focusKeeper;
 };
 
 TGlobals* G = nullptr;
@@ -166,6 +168,21 @@ void GlobalInit(TMainForm& form) {
   TFormAbout::Init(&form);
   TFormGlobalSettings::Init(&form);
   TFormLoadSave::Init(&form);
+  // Where the keys go when a page, panel or table closes: the main area of
+  // the page shown, the sheet on the Run and Edit pages.
+  G->focusKeeper = std::make_unique<TFocusKeeper>([](QWidget* window) -> QWidget* {
+    if (!MainForm || window != MainForm || !SheetSelect) return nullptr;
+    switch (MainForm->TabBar ? MainForm->TabBar->ItemIndex : PageIndexEdit) {
+      case PageIndexConsole:
+        return ConsoleSheet;
+      case PageIndexTerminal:
+        return TerminalSheet;
+      case PageIndexInterface:
+        return SheetSelect->InterfaceSheet;
+      default:
+        return CurrentSheet ? static_cast<QWidget*>(CurrentSheet) : RunSheet;
+    }
+  });
 
   // The hub, its loss flags and the port list exist before the first port.
   G->lossNotify = std::make_unique<TLossNotify>();
@@ -306,6 +323,7 @@ void GlobalCloseQuery() {
 
 void GlobalFree() {
   if (!G) return;
+  G->focusKeeper.reset();
   if (Terminal) {
     Terminal->Disconnect();
     Terminal->SetRunView(nullptr);

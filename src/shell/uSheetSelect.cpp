@@ -18,7 +18,6 @@
 #include "shell/uPortBox.h"
 #include "shell/uRunSheet.h"
 #include "shell/uTerminalSheet.h"
-#include "widgets/uFocusHandOver.h"
 #include "widgets/uTabBar.h"
 #include "widgets/uWholeRepaint.h"
 
@@ -27,21 +26,14 @@ namespace qx {
 TSheetSelect* SheetSelect = nullptr;
 
 void TSheetSelect::ShowOnly(QWidget* page) {
-  // The focus of a page that goes, or of the ribbon that went with it,
-  // passes to the page shown, not on along the tab chain to a button of the
-  // new page's ribbon, which a reflex Enter would click.
-  bool handOver = MainForm && HoldsFocus(MainForm->MenueBar);
   for (QWidget* p :
        {static_cast<QWidget*>(RunSheet), ConsoleSheet, TerminalSheet, InterfaceSheet}) {
-    if (!p || p == page) continue;
-    handOver = handOver || HoldsFocus(p);
-    p->hide();
+    if (p && p != page) p->hide();
   }
   if (page) {
     // The run page's thousands of instruments: one repaint, not a mark each.
     ShowWhole(page);
     page->raise();
-    if (handOver) page->setFocus(Qt::OtherFocusReason);
   }
 }
 

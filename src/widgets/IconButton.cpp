@@ -4,12 +4,14 @@
 #include <QPainter>
 
 #include "foundation/drawing/uGraphicsUtilQt.h"
+#include "widgets/uFocusHandOver.h"
 #include "widgets/uRibbonButton.h"
 
 namespace qx {
 
 TIconButton::TIconButton(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  SetUserFocusOnly(this);
   Prepare();
 }
 

@@ -1,19 +1,220 @@
 #include "widgets/uFocusHandOver.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace qx {
 
-bool HoldsFocus(const QWidget* area) {
-  if (!area) return false;
-  const QWidget* focus = area->window()->focusWidget();
-  return focus && (focus == area || area->isAncestorOf(focus));
+TFocusKeeper* FocusKeeper = nullptr;
+
+namespace {
+
+constexpr const char* kUserFocusOnly = "qxUserFocusOnly";
+constexpr const char* kEnterClicks = "qxEnterClicks";
+constexpr size_t kHistory = 16;
+
+// The overlays; few (one per sheet and the modal pages).
+std::vector<QPointer<QWidget>> gCovers;
+
+bool UserFocusOnly(const QWidget* w) {
+  return w->property(kUserFocusOnly).toBool();
 }
 
-void HandOverFocus(const QWidget* area, QWidget* target) {
-  if (!target || !target->isVisible() || !HoldsFocus(area)) return;
-  if (area == target || area->isAncestorOf(target)) return;
+bool Covered(const QWidget* w) {
+  for (const QPointer<QWidget>& c : gCovers) {
+    if (!c || !c->isVisible()) continue;
+    QWidget* p = c->parentWidget();
+    if (!p || c == w || c->isAncestorOf(w) || !p->isAncestorOf(w)) continue;
+    const QWidget* under = w;
+    while (under->parentWidget() != p) under = under->parentWidget();
+    if (!c->geometry().intersects(under->geometry())) continue;
+    // Later children lie on top.
+    const QObjectList& kids = p->children();
+    if (kids.indexOf(c.data()) > kids.indexOf(const_cast<QWidget*>(under))) return true;
+  }
+  return false;
+}
+
+bool IsTab(int key) {
+  return key == Qt::Key_Tab || key == Qt::Key_Backtab;
+}
+
+}  // namespace
+
+void SetUserFocusOnly(QWidget* button) {
+  if (button) button->setProperty(kUserFocusOnly, true);
+}
+
+void SetCoversSiblings(QWidget* overlay) {
+  if (!overlay) return;
+  std::erase_if(gCovers, [](const QPointer<QWidget>& c) { return c.isNull(); });
+  gCovers.emplace_back(overlay);
+}
+
+void SetEnterClicks(QWidget* button) {
+  if (button) button->setProperty(kEnterClicks, true);
+}
+
+bool FocusFit(const QWidget* w) {
+  return w && w->isVisible() && w->isEnabled() && !Covered(w);
+}
+
+TFocusKeeper::TFocusKeeper(TMainArea mainArea) : mainArea_(std::move(mainArea)) {
+  FocusKeeper = this;
+  qApp->installEventFilter(this);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now) return;
+    lost_ = true;
+    CheckLater();
+  });
+}
+
+TFocusKeeper::~TFocusKeeper() {
+  qApp->removeEventFilter(this);
+  if (FocusKeeper == this) FocusKeeper = nullptr;
+}
+
+bool TFocusKeeper::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (event->type() != QEvent::KeyRelease && IsTab(key->key())) {
+        // The focus that moves while this key is delivered moves by the
+        // user's Tab; a modal page may take the key itself, not the
+        // override that comes first.
+        tabKey_ = true;
+        QTimer::singleShot(0, this, [this] { tabKey_ = false; });
+      }
+      if (event->type() != QEvent::ShortcutOverride &&
+          (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+          watched->isWidgetType() && watched->property(kEnterClicks).toBool() &&
+          static_cast<QWidget*>(watched)->hasFocus()) {
+        QKeyEvent space(event->type(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "),
+                        key->isAutoRepeat());
+        QCoreApplication::sendEvent(watched, &space);
+        return true;
+      }
+      return false;
+    }
+    case QEvent::FocusIn:
+      if (watched->isWidgetType())
+        FocusIn(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
+      return false;
+    case QEvent::Show:
+      // An overlay comes over the focus (the edit panel over a run page
+      // button the user had tabbed to).
+      if (std::any_of(gCovers.begin(), gCovers.end(),
+                      [watched](const QPointer<QWidget>& c) { return c == watched; }))
+        CheckLater();
+      return false;
+    default:
+      return false;
+  }
+}
+
+void TFocusKeeper::FocusIn(QWidget* w, int reason) {
+  if (checking_ || !mainArea_ || !mainArea_(w->window())) return;
+  const bool tab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+  const bool user =
+      reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason || (tab && tabKey_);
+  // The toolkit passing the focus on from a widget that hid or was
+  // disabled, or a button's arrow key walking it: not the user's choice.
+  const bool handedOn = tab && !tabKey_;
+  const bool restored = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+  const bool fit = FocusFit(w) && (!UserFocusOnly(w) || user || (restored && Remembered(w)));
+  if (fit && !handedOn) {
+    Remember(w);
+    return;
+  }
+  if (!fit && user && tab) {
+    tabbedOnto_ = w;
+    tabForward_ = reason == Qt::TabFocusReason;
+  } else {
+    suspect_ = w;
+  }
+  CheckLater();
+}
+
+void TFocusKeeper::Remember(QWidget* w) {
+  std::erase_if(history_, [w](const QPointer<QWidget>& p) { return p.isNull() || p == w; });
+  history_.emplace_back(w);
+  if (history_.size() > kHistory) history_.erase(history_.begin());
+}
+
+bool TFocusKeeper::Remembered(const QWidget* w) const {
+  return std::any_of(history_.begin(), history_.end(),
+                     [w](const QPointer<QWidget>& p) { return p == w; });
+}
+
+void TFocusKeeper::CheckLater() {
+  if (pending_) return;
+  pending_ = true;
+  // After the hide events settle: the toolkit's own hand-off has run.
+  QTimer::singleShot(0, this, [this] { Check(); });
+}
+
+QWidget* TFocusKeeper::Previous(QWidget* window) {
+  // Widgets gone from the screen (a page switched away, a panel closed)
+  // are forgotten; covered ones wait for their overlay to go.
+  std::erase_if(history_, [](const QPointer<QWidget>& p) { return p.isNull() || !p->isVisible(); });
+  for (auto it = history_.rbegin(); it != history_.rend(); ++it) {
+    QWidget* w = it->data();
+    // A ribbon button keeps the focus the user gave it, but is not given
+    // it back.
+    if (w->window() == window && !UserFocusOnly(w) && FocusFit(w)) return w;
+  }
+  return nullptr;
+}
+
+void TFocusKeeper::Check() {
+  pending_ = false;
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* const tabbed = tabbedOnto_;
+  const bool suspect = focus && focus == suspect_;
+  const bool lost = lost_;
+  tabbedOnto_ = nullptr;
+  suspect_ = nullptr;
+  lost_ = false;
+  QWidget* window = focus ? focus->window() : QApplication::activeWindow();
+  if (!window || !mainArea_ || !mainArea_(window)) return;
+  if (focus && focus == tabbed && TabOn(focus, tabForward_)) return;
+  bool wrong = false;
+  if (!focus)
+    wrong = lost;
+  else
+    wrong = suspect || !FocusFit(focus) || (UserFocusOnly(focus) && !Remembered(focus));
+  if (!wrong) return;
+  QWidget* target = Previous(window);
+  if (!target) {
+    QWidget* main = mainArea_(window);
+    if (FocusFit(main)) target = main;
+  }
+  if (!target || target == focus) return;
+  checking_ = true;
   target->setFocus(Qt::OtherFocusReason);
+  checking_ = false;
+  if (QApplication::focusWidget() == target) Remember(target);
+}
+
+bool TFocusKeeper::TabOn(QWidget* from, bool forward) {
+  // Tab skips what the user cannot see, as if it were not there.
+  QWidget* w = from;
+  for (;;) {
+    w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (!w || w == from) return false;
+    if (w->window() != from->window() || w->focusProxy() ||
+        (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !FocusFit(w))
+      continue;
+    tabKey_ = true;
+    w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    tabKey_ = false;
+    return true;
+  }
 }
 
 }  // namespace qx

@@ -1,24 +1,75 @@
-// Where the keyboard focus goes when the area that holds it is hidden
-// (module uFocusHandOver).
+// Where the keyboard focus goes (module uFocusHandOver).
 //
 // Hiding a widget that holds the focus lets the toolkit pass the focus on
 // along the tab chain, to whatever control comes next: a ribbon button such
-// as "Entfernen", which the next Enter or Space then clicks. Areas that hide
-// while the user works in them hand the focus to a chosen widget first.
+// as "Entfernen", which the next Enter or Space then clicks, a control under
+// an overlay the user cannot see, or nothing at all. One keeper, installed
+// once for the whole program, holds to one rule instead: the focus rests
+// only on a widget that is shown, enabled and not covered, and ribbon and
+// menu strip buttons take it only by the user's own click or Tab. When the
+// focus lands anywhere else, or is lost inside the active window, it goes
+// back to the widget that held it before, if that one is still fit, else to
+// the main area of the page shown.
 #pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <vector>
 
 class QWidget;
 
 namespace qx {
 
-// Area or one of its descendants holds the keyboard focus of its window
-// (also while another window, a dialog, has the keyboard: the window gives
-// the focus back to it afterwards).
-[[nodiscard]] bool HoldsFocus(const QWidget* area);
+// A button that takes the focus only by the user's click or Tab.
+void SetUserFocusOnly(QWidget* button);
+// An overlay (the edit panel, the modal pages): while it is shown, its
+// siblings stacked under it and everything inside them take no focus.
+void SetCoversSiblings(QWidget* overlay);
+// Return and keypad Enter act on the button as Space does.
+void SetEnterClicks(QWidget* button);
 
-// When area holds the focus, target takes it (also a target that takes no
-// focus by click or tab). Nothing happens when the focus lies elsewhere or
-// target is not shown.
-void HandOverFocus(const QWidget* area, QWidget* target);
+// Shown, enabled and not under an overlay.
+[[nodiscard]] bool FocusFit(const QWidget* w);
+
+class TFocusKeeper final : public QObject {
+ public:
+  // The widget that takes the focus when nothing better is left, for the
+  // given window; nullptr for a window the keeper leaves alone (dialogs).
+  using TMainArea = std::function<QWidget*(QWidget* window)>;
+
+  explicit TFocusKeeper(TMainArea mainArea = {});
+  ~TFocusKeeper() override;
+  TFocusKeeper(const TFocusKeeper&) = delete;
+  TFocusKeeper& operator=(const TFocusKeeper&) = delete;
+
+  void SetMainArea(TMainArea mainArea) { mainArea_ = std::move(mainArea); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FocusIn(QWidget* w, int reason);
+  void Remember(QWidget* w);
+  [[nodiscard]] bool Remembered(const QWidget* w) const;
+  void CheckLater();
+  void Check();
+  // The newest remembered widget of window that is still fit.
+  QWidget* Previous(QWidget* window);
+  // The next widget Tab reaches that is fit; false when there is none.
+  bool TabOn(QWidget* from, bool forward);
+
+  TMainArea mainArea_;
+  std::vector<QPointer<QWidget>> history_;  // newest last, all windows
+  QPointer<QWidget> suspect_;               // took the focus against the rule
+  QPointer<QWidget> tabbedOnto_;            // reached by Tab but not fit
+  bool tabForward_ = true;
+  bool tabKey_ = false;  // a Tab key is being delivered
+  bool lost_ = false;
+  bool checking_ = false;
+  bool pending_ = false;
+};
+
+extern TFocusKeeper* FocusKeeper;
 
 }  // namespace qx

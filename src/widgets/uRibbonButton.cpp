@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "foundation/drawing/uGraphicsUtilQt.h"
+#include "widgets/uFocusHandOver.h"
 
 namespace qx {
 
@@ -94,6 +95,8 @@ std::vector<TColor> RibbonGradient(TColor top, TColor bottom, int height) {
 
 TRibbonButton::TRibbonButton(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
+  // A reflex Enter must not click a button the focus merely passed to.
+  SetUserFocusOnly(this);
   setAttribute(Qt::WA_OpaquePaintEvent);
   resize(100, 50);
   ShowNormal();

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -24,6 +25,7 @@
 
 #include "channels/uComPort.h"
 #include "channels/uTerminal.h"
+#include "editing/uChannelTable.h"
 #include "editing/uEEChoices.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uSettingLoader.h"
@@ -36,7 +38,9 @@
 #include "instruments/uQXTimeChart.h"
 #include "instruments/uQXTrayIcon.h"
 #include "instruments/uQXXYChart.h"
+#include "shell/EmbeddedModalForm.h"
 #include "shell/uFileHandling.h"
+#include "shell/uGlobalSettingsForm.h"
 #include "shell/uInit.h"
 #include "shell/uInterfaceSheet.h"
 #include "shell/uPortBox.h"
@@ -468,6 +472,58 @@ void ShootSaveFromRow(const QString& dir) {
   walk::SelectPage(0);
 }
 
+// The Edit page after the Save icon with an instrument selected, after the
+// settings page and after a save from the channel list: the keyboard focus
+// back on the sheet, no ribbon button with the focus frame.
+void ShootFocusComesBack(const QString& dir) {
+  QTemporaryDir tmp;
+  if (!tmp.isValid() || !FileLoad || !ChannelTable) return;
+  walk::SelectPage(1);
+  SheetTabs->SelectTab(0);
+  walk::Settle();
+  if (CurrentSheet->ElementList.empty()) return;
+  TQXElement* e = CurrentSheet->ElementList.front();
+  const std::string project = FileLoad->ProjectFile;
+  FileLoad->ProjectFile = tmp.filePath("saved.qxproj").toStdString();
+  MainForm->activateWindow();
+  // As a click on the instrument leaves it: selected, the sheet focused.
+  const auto select = [e] {
+    TEditPanel::SelectElements({e});
+    CurrentSheet->setFocus(Qt::MouseFocusReason);
+    walk::Settle();
+  };
+  select();
+  FileHandling->Save();
+  walk::Settle(100);
+  Shoot(MainForm, dir + "/case-edit-after-save-icon.png");
+
+  select();
+  QTimer::singleShot(300, [] {
+    if (ModalManager) ModalManager->Answer(true);
+  });
+  (void)TFormGlobalSettings::ShowPage();
+  walk::Settle(100);
+  Shoot(MainForm, dir + "/case-edit-after-settings.png");
+
+  // "Kanalliste" clicked, then the row of the instrument's channel.
+  MainForm->ButtonKanalliste->setFocus(Qt::MouseFocusReason);
+  MainForm->ButtonKanallisteClick();
+  walk::Settle();
+  for (TChannelSet* row : ChannelTable->Inputs.Rows) {
+    if (!ChannelUsersOnCurrentSheet(row->Channel, false).empty()) {
+      ChannelTable->MouseClick(row);
+      break;
+    }
+  }
+  FileHandling->Save();
+  walk::Settle(100);
+  Shoot(MainForm, dir + "/case-edit-after-save-from-channel-list.png");
+  ChannelTable->Hide();
+  FileLoad->ProjectFile = project;
+  TEditPanel::ClearSelection();
+  walk::SelectPage(0);
+}
+
 // Numeric displays 120 wide: one that showed a short value only, one after
 // a long value, one after a long value and then a short one (its caption
 // keeps the room the long one took).
@@ -570,7 +626,10 @@ int main(int argc, char** argv) {
       ShootCases(out + "/" + QString::fromStdString(code));
       ShootSerialLists(out + "/" + QString::fromStdString(code));
       ShootCaptionRoom(out + "/" + QString::fromStdString(code));
-      if (!dialogs.Project.empty()) ShootSaveFromRow(out + "/" + QString::fromStdString(code));
+      if (!dialogs.Project.empty()) {
+        ShootSaveFromRow(out + "/" + QString::fromStdString(code));
+        ShootFocusComesBack(out + "/" + QString::fromStdString(code));
+      }
     }
     walk::SetLanguage("de");
     GlobalFree();

@@ -10,14 +10,23 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 
+#include "channels/support/PtyPair.h"
+#include "channels/uSerialIO.h"
+#include "channels/uTerminal.h"
+#include "editing/uChannelTable.h"
 #include "editing/uEEChoices.h"
 #include "editing/uEditPanel.h"
 #include "editing/uPropertyEditor.h"
 #include "editing/uQXControls.h"
 #include "editing/uSheet.h"
 #include "editing/uSheetTabs.h"
+#include "instruments/uQXButton.h"
+#include "instruments/uQXNumericOut.h"
+#include "instruments/uQXStringSend.h"
+#include "shell/EmbeddedModalForm.h"
 #include "shell/uFileHandling.h"
 #include "shell/uInterfaceSheet.h"
 #include "shell/uPortBox.h"
@@ -37,12 +46,29 @@ const char* const kProject =
     "QXNUMERICDISP\r\ndenom \"Temperatur\"\r\nposition x=30 y=120\r\nsize x=200 y=50\r\n"
     "QXSHEET\r\nname \"B\"\r\n";
 
-// The file dialog as a window of its own: it takes the keyboard from the
-// main window while it is up, as the toolkit's dialog does.
-class TWindowedFileDialog final : public TScriptedDialogs {
+// The file dialog and the message boxes as windows of their own: each takes
+// the keyboard from the main window while it is up, as the toolkit's do.
+class TWindowedDialogs final : public TScriptedDialogs {
  public:
-  bool Active = false;  // the dialog had the keyboard
+  bool Active = false;  // the last window had the keyboard
+  int Windows = 0;      // windows shown
+  TSaveChoice Choice = TSaveChoice::Discard;
   std::optional<std::string> ChooseFile(QWidget* parent, const TFileDialogRequest& r) override {
+    ShowWindow(parent);
+    return TScriptedDialogs::ChooseFile(parent, r);
+  }
+  void Message(QWidget* parent, const QString& text) override {
+    ShowWindow(parent);
+    TScriptedDialogs::Message(parent, text);
+  }
+  TSaveChoice SaveQuestion(QWidget* parent, const QString&) override {
+    ShowWindow(parent);
+    return Choice;
+  }
+
+ private:
+  void ShowWindow(QWidget* parent) {
+    ++Windows;
     QDialog window(parent);
     window.resize(300, 200);
     window.show();
@@ -54,7 +80,6 @@ class TWindowedFileDialog final : public TScriptedDialogs {
     Active = QApplication::activeWindow() == &window;
     window.hide();
     QCoreApplication::processEvents();
-    return TScriptedDialogs::ChooseFile(parent, r);
   }
 };
 
@@ -133,7 +158,7 @@ TEST_F(FocusWhenPanelsHide, EnterOrSpaceAfterwardsRemovesNothing) {
        sheet, true},
       {"Save as in a dialog window",
        [&] {
-         TWindowedFileDialog windowed;
+         TWindowedDialogs windowed;
          windowed.Files.push_back(file);
          SetDialogProvider(&windowed);
          Click(form->IconButtonSaveAs);
@@ -173,6 +198,7 @@ TEST_F(FocusWhenPanelsHide, EnterOrSpaceAfterwardsRemovesNothing) {
       ASSERT_TRUE(ProcessUntil([&] { return Count(Saved(), '"' + named + '"') == 1; }))
           << "not saved";
     }
+    Settle();
     const bool panelShown = form->PanelProperties->isVisible();
     if (std::string(c.name) != "Hintergrund") {
       EXPECT_FALSE(panelShown);
@@ -258,12 +284,386 @@ TEST_F(FocusWhenPanelsHide, APageSwitchLeavesNoRibbonButtonWithTheFocus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.leave();
+    Settle();
     ASSERT_EQ(form->TabBar->ItemIndex, c.page);
     EXPECT_EQ(QApplication::focusWidget(), c.focus()) << "focus on " << FocusName().toStdString();
     Key(XK_Return);
     Key(XK_space);
     EXPECT_EQ(TPortBox::PortBoxList.size(), 1u);
     EXPECT_EQ(SheetList[0]->ElementList.size(), 1u);
+  }
+}
+
+// ---- where the keys go after each way a page, panel or table closes ----
+
+// The example project with a serial port that cannot be opened in place of
+// its UDP port, so that Connect fails; and a project without push buttons
+// whose two displays read channel 1, so that the channel list selects both.
+std::string ExampleWithFailingPort() {
+  QFile f(QString(QX_SOURCE_DIR) + "/examples/first-panel.qxproj");
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  std::string text = f.readAll().toStdString();
+  const size_t from = text.find("QXUDPPORT"), to = text.find("QXSHEET");
+  EXPECT_TRUE(from != std::string::npos && to != std::string::npos && from < to);
+  text.replace(from, to - from, "QXCOMPORT\r\nport \"/dev/qx-no-such-tty\"\r\n");
+  return text;
+}
+std::string DisplaysOnly() {
+  return "QXCOMPORT\r\nport \"/dev/qx-no-such-tty\"\r\n"
+         "QXSHEET\r\nname \"A\"\r\n"
+         "QXNUMERICDISP\r\ndenom \"Druck\"\r\nsource \"#1\"\r\n"
+         "position x=30 y=30\r\nsize x=200 y=50\r\n"
+         "QXNUMERICDISP\r\ndenom \"Temperatur\"\r\nsource \"#1*2\"\r\n"
+         "position x=30 y=120\r\nsize x=200 y=50\r\n"
+         "QXSHEET\r\nname \"B\"\r\n";
+}
+
+struct TProjectCase {
+  const char* name;
+  std::string (*text)();
+};
+
+// Where the user was when the way began.
+enum class TStart { Sheet, SheetSeveral, Row, Table };
+
+struct TWay {
+  const char* name;
+  TStart start;
+  std::function<void()> act;
+  bool ribbon = false;  // ends with the user's own click on a ribbon button
+  bool window = false;  // shows a window of its own (a message, a question)
+};
+
+class KeysAfterEachWay : public XAppFixture, public ::testing::WithParamInterface<TProjectCase> {
+ protected:
+  void SetUp() override {
+    XAppFixture::SetUp();
+    text = GetParam().text();
+    file = TempFile("keys.qxproj", text);
+    damaged = TempFile("damaged.qxproj", text + "QXNUMERICDISP\r\nposition x=\r\n@@@\r\n");
+    // Run a moment later: a save inside the key's own handler holds back
+    // the key's release, which the fixture waits for.
+    RunSheet->OnSave = [this] {
+      ++pendingSaves;
+      QTimer::singleShot(50, [this] {
+        FileHandling->Save();
+        --pendingSaves;
+      });
+    };
+    SetDialogProvider(&windowed);
+  }
+  // The save a shortcut asked for has run, and the focus has settled.
+  void Settle() {
+    EXPECT_TRUE(ProcessUntil([this] { return pendingSaves == 0; }));
+    XAppFixture::Settle();
+  }
+  void ShowPage(int page) {
+    Click(form->TabBar->Tabs[static_cast<size_t>(page)]);
+    ASSERT_EQ(form->TabBar->ItemIndex, page);
+  }
+  void ClickAction(QMenu* menu, QAction* action) {
+    ASSERT_TRUE(ProcessUntil([menu] { return menu->isVisible(); })) << "the menu did not open";
+    Click(menu, menu->actionGeometry(action).center());
+  }
+  void Extras(QAction* action) {
+    Click(form->IconButtonExtras);
+    ClickAction(form->Popup_Extras, action);
+  }
+  void Language(int index) {
+    Click(form->IconButtonExtras);
+    QMenu* lang = form->Popup_Extras->actions().front()->menu();
+    ASSERT_TRUE(lang);
+    ClickAction(form->Popup_Extras, lang->menuAction());
+    ClickAction(lang, lang->actions().at(index));
+  }
+  // The project as written at the start, loaded afresh.
+  void Reload() {
+    QFile f(QString::fromStdString(file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray::fromStdString(text));
+    f.close();
+    SetDialogProvider(&dialogs);
+    dialogs.Messages.clear();
+    ASSERT_NO_FATAL_FAILURE(OpenProject(file));
+    SetDialogProvider(&windowed);
+    Settle();
+  }
+  void Begin(TStart start) {
+    row = nullptr;
+    if (form->TabBar->ItemIndex != 1) ShowPage(1);
+    // The empty panel: nothing selected, the sheet has the keys.
+    Click(CurrentSheet, QPoint(CurrentSheet->width() - 420, CurrentSheet->height() - 60));
+    ASSERT_GE(CurrentSheet->ElementList.size(), 2u);
+    TQXElement* first = CurrentSheet->ElementList[0];
+    switch (start) {
+      case TStart::Sheet:
+        Click(first);
+        break;
+      case TStart::SheetSeveral:
+        Click(first);
+        ClickWith(CurrentSheet->ElementList[1], ModCtrl);
+        ASSERT_EQ(TEditPanel::SelectionCount(), 2);
+        break;
+      case TStart::Row: {
+        Click(first);
+        auto* name = Row<TEEEZeichenUAuswahl>("Name");
+        ASSERT_TRUE(name);
+        Click(name->Edit);
+        Key(XK_End);
+        Type("r");
+        row = name->Edit;
+        ASSERT_EQ(QApplication::focusWidget(), row);
+        break;
+      }
+      case TStart::Table: {
+        Click(form->ButtonKanalliste);
+        TChannelSet* one = nullptr;
+        for (TChannelSet* r : ChannelTable->Inputs.Rows)
+          if (r->Channel == 1) one = r;
+        ASSERT_TRUE(one);
+        Click(one);
+        ASSERT_GE(TEditPanel::SelectionCount(), 1);
+        break;
+      }
+    }
+  }
+  static std::vector<TQXElement*> Selected() {
+    std::vector<TQXElement*> out;
+    for (int i = 0; i < TEditPanel::SelectionCount(); ++i)
+      out.push_back(TEditPanel::SelectedFrame(i)->Element);
+    return out;
+  }
+  static std::vector<std::pair<TQXElement*, bool>> Instruments() {
+    std::vector<std::pair<TQXElement*, bool>> out;
+    for (TSheet* s : SheetList)
+      for (TQXElement* e : s->ElementList) out.emplace_back(e, e->GetDisabled());
+    return out;
+  }
+  static bool UnderOverlay(const QWidget* w) {
+    for (; w; w = w->parentWidget())
+      if (dynamic_cast<const TQXElement*>(w)) return EditMode;
+    return false;
+  }
+  static std::string FocusName() {
+    QWidget* f = QApplication::focusWidget();
+    return f ? std::string(f->metaObject()->className()) : "no focus";
+  }
+  // The next keys act where the user was: the focus is on a widget the user
+  // sees, typing goes into the row that had the caret, an arrow moves the
+  // selection one grid step, Return and Space remove and switch off
+  // nothing, and Delete removes the selection only.
+  void NextKeys(const TWay& way) {
+    Settle();
+    QWidget* f = QApplication::focusWidget();
+    ASSERT_TRUE(f) << "no focus";
+    EXPECT_TRUE(f->isVisible() && f->isEnabled()) << FocusName();
+    EXPECT_FALSE(UnderOverlay(f)) << "focus on an instrument's " << FocusName();
+    const bool button = qobject_cast<TRibbonButton*>(f) || qobject_cast<TIconButton*>(f);
+    EXPECT_FALSE(button && !way.ribbon) << "focus on a ribbon button";
+    const bool field = f->testAttribute(Qt::WA_InputMethodEnabled);
+    if (row && row->isVisible()) {
+      EXPECT_EQ(f, row) << "focus on " << FocusName();
+      const QString before = row->text();
+      Type("t");
+      EXPECT_EQ(row->text(), before + "t");
+    }
+    const int page = form->TabBar->ItemIndex;
+    const auto instruments = Instruments();
+    std::vector<TQXElement*> selected = Selected();
+    if (page == 1 && !selected.empty() && !field) {
+      const int x = selected.front()->x();
+      Key(XK_Right);
+      EXPECT_EQ(selected.front()->x(), (x / 10) * 10 + 10) << "focus on " << FocusName();
+      Key(XK_Right);
+      EXPECT_EQ(selected.front()->x(), (x / 10) * 10 + 20) << "focus on " << FocusName();
+    }
+    Key(XK_Return);
+    Key(XK_space);
+    if (!field) Type("ab");
+    EXPECT_EQ(Instruments(), instruments) << "focus on " << FocusName();
+    EXPECT_EQ(form->TabBar->ItemIndex, page);
+    selected = Selected();
+    if (page == 1 && !selected.empty() &&
+        !QApplication::focusWidget()->testAttribute(Qt::WA_InputMethodEnabled)) {
+      Key(XK_Delete);
+      auto left = instruments;
+      std::erase_if(left, [&](const auto& i) {
+        return std::find(selected.begin(), selected.end(), i.first) != selected.end();
+      });
+      EXPECT_EQ(Instruments(), left) << "Delete";
+    }
+  }
+
+  std::string text, file, damaged;
+  TWindowedDialogs windowed;
+  QLineEdit* row = nullptr;  // the property row that had the caret
+  int pendingSaves = 0;
+};
+
+TEST_P(KeysAfterEachWay, ActWhereTheUserWas) {
+  const auto ctrlS = [&] { Key(XK_s, ModCtrl); };
+  const auto saveIcon = [&] { Click(form->IconButtonSave); };
+  const auto saveAs = [&](bool saved) {
+    return [&, saved] {
+      if (saved) windowed.Files.push_back(file);
+      Click(form->IconButtonSaveAs);
+    };
+  };
+  const auto settings = [&](bool ok) {
+    return [&, ok] {
+      EXPECT_TRUE(WhileModal([&] { Extras(form->MenuItem_Settings); },
+                             [&] {
+                               if (ok)
+                                 Key(XK_Return);
+                               else
+                                 Click(ModalManager->CloseButton);
+                             }));
+    };
+  };
+  const auto about = [&](unsigned long key) {
+    return [&, key] {
+      EXPECT_TRUE(WhileModal([&] { Extras(form->MenuItem_About); }, [&] { Key(key); }));
+    };
+  };
+  const auto open = [&](const std::string& name) {
+    return [&, name] {
+      windowed.Files.push_back(name);
+      Click(form->IconButtonOeffnen);
+    };
+  };
+  const auto unsaved = [&](TSaveChoice choice) {
+    return [&, choice] {
+      Key(XK_Right);  // a change
+      windowed.Choice = choice;
+      Click(form->IconButtonNeu);
+      windowed.Choice = TSaveChoice::Discard;
+    };
+  };
+  const auto pageAndBack = [&](int page) {
+    return [&, page] {
+      ShowPage(page);
+      ShowPage(1);
+    };
+  };
+  const std::vector<TWay> ways = {
+      {"Ctrl+S from the sheet", TStart::Sheet, ctrlS},
+      {"Ctrl+S, several selected", TStart::SheetSeveral, ctrlS},
+      {"Ctrl+S from a property row", TStart::Row, ctrlS},
+      {"Ctrl+S from the channel list", TStart::Table, ctrlS, true},
+      {"Save icon from the sheet", TStart::Sheet, saveIcon},
+      {"Save icon, several selected", TStart::SheetSeveral, saveIcon},
+      {"Save icon from a property row", TStart::Row, saveIcon},
+      {"Save icon from the channel list", TStart::Table, saveIcon},
+      {"Save as, saved", TStart::Row, saveAs(true), false, true},
+      {"Save as, cancelled", TStart::Sheet, saveAs(false), false, true},
+      {"settings OK from a property row", TStart::Row, settings(true)},
+      {"settings OK from the sheet", TStart::Sheet, settings(true)},
+      {"settings Cancel", TStart::SheetSeveral, settings(false)},
+      {"about, Return", TStart::Row, about(XK_Return)},
+      {"about, Escape", TStart::Sheet, about(XK_Escape)},
+      {"failed Connect", TStart::Sheet,
+       [&] {
+         ShowPage(0);
+         Click(form->ButtonConnect);
+       }},
+      {"damaged load", TStart::Row, open(damaged), false, true},
+      {"failed open", TStart::Row, open(file + ".missing"), false, true},
+      {"New", TStart::Sheet, [&] { Click(form->IconButtonNeu); }},
+      {"Open", TStart::Row, open(file), false, true},
+      {"unsaved changes, save", TStart::Sheet, unsaved(TSaveChoice::Save), false, true},
+      {"unsaved changes, discard", TStart::Sheet, unsaved(TSaveChoice::Discard), false, true},
+      {"unsaved changes, cancel", TStart::Sheet, unsaved(TSaveChoice::Cancel), false, true},
+      {"language English", TStart::Row, [&] { Language(1); }},
+      {"language German", TStart::Sheet, [&] { Language(0); }},
+      {"Run page and back", TStart::Row, pageAndBack(0)},
+      {"Console page and back", TStart::Sheet, pageAndBack(2)},
+      {"Terminal page and back", TStart::Row, pageAndBack(3)},
+      {"Interface page and back", TStart::Sheet, pageAndBack(4)},
+      {"Kanalliste", TStart::Row, [&] { Click(form->ButtonKanalliste); }, true},
+      {"Hintergrund", TStart::Sheet, [&] { Click(form->ButtonHintergrund); }, true},
+  };
+  for (const TWay& way : ways) {
+    SCOPED_TRACE(way.name);
+    ASSERT_NO_FATAL_FAILURE(Reload());
+    ASSERT_NO_FATAL_FAILURE(Begin(way.start));
+    const int windows = windowed.Windows;
+    way.act();
+    EXPECT_EQ(windowed.Windows != windows, way.window);
+    // There is no window manager to give the keyboard back.
+    if (windowed.Windows != windows) Activate();
+    NextKeys(way);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Projects, KeysAfterEachWay,
+                         ::testing::Values(TProjectCase{"example", ExampleWithFailingPort},
+                                           TProjectCase{"displaysOnly", DisplaysOnly}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Return and keypad Enter on a Run page button that has the focus click it
+// once, as Space does: one frame from a push button and a sender's send
+// button, none from an on/off button (it sends on the mouse only).
+class EnterOnRunPageButtons : public XAppFixture {};
+
+TEST_F(EnterOnRunPageButtons, ClickOnceAsSpaceDoes) {
+  TPtyPair pty;
+  std::string error;
+  ASSERT_TRUE(pty.Start(error)) << error;
+  const std::string project =
+      "QXCOMPORT\r\nport \"" + pty.A() + "\"\r\n" +
+      "QXSHEET\r\nname \"A\"\r\n"
+      "QXBUTTON\r\ndenom \"Start\"\r\nsource \"#10\"\r\nposition x=30 y=30\r\n"
+      "size x=120 y=50\r\nmode standard\r\n"
+      "QXBUTTON\r\ndenom \"Tippen\"\r\nsource \"#11\"\r\nposition x=170 y=30\r\n"
+      "size x=120 y=50\r\nmode doubleNotify\r\n"
+      "QXNUMERICOUT\r\nsource \"#12\"\r\nposition x=30 y=120\r\nsize x=200 y=40\r\n"
+      "edittext \"5\"\r\n"
+      "QXSTRINGSEND\r\nsource \"#13\"\r\nposition x=30 y=200\r\nsize x=200 y=40\r\n"
+      "edittext \"hi\"\r\n";
+  ASSERT_NO_FATAL_FAILURE(OpenProject(TempFile("enter.qxproj", project)));
+  TSerialDevice far;
+  ASSERT_TRUE(far.Open(pty.B(), {})) << far.LastErrorText();
+  Click(form->TabBar->Tabs[0]);
+  Click(form->ButtonConnect);
+  ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected.load(); }));
+  // What the far end receives within ms.
+  const auto received = [&](int ms) {
+    std::string all;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+      char buf[256];
+      size_t got = 0;
+      (void)far.Read(buf, sizeof buf, got, 10);
+      all.append(buf, got);
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return all;
+  };
+  (void)received(200);
+
+  const auto& list = CurrentSheet->ElementList;
+  ASSERT_EQ(list.size(), 4u);
+  struct Case {
+    const char* name;
+    QWidget* button;
+    std::string frame;
+  };
+  const std::vector<Case> cases = {
+      {"push button", dynamic_cast<TQXButton*>(list[0])->Button(), "#10F1;"},
+      {"on/off button", dynamic_cast<TQXButton*>(list[1])->Button(), ""},
+      {"numeric sender", dynamic_cast<TQXNumericOut*>(list[2])->Button(), "#12F5;"},
+      {"text sender", dynamic_cast<TQXStringSend*>(list[3])->SendButton(), "#13Shi;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 40 && QApplication::focusWidget() != c.button; ++i) Key(XK_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), c.button);
+    for (const unsigned long key : {XK_space, XK_Return, XK_KP_Enter}) {
+      Key(key);
+      EXPECT_EQ(received(250), c.frame) << "key " << key;
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "channels/uComPort.h"
+#include "foundation/uFileLoader.h"
 #include "foundation/uSettingLoader.h"
 #include "shell/EmbeddedModalForm.h"
 #include "shell/uInit.h"
@@ -367,6 +368,33 @@ std::string XAppFixture::ExampleCopy(const std::string& localPort, const std::st
   text.replace("clientPort \"15006\"",
                QString("clientPort \"%1\"").arg(QString::fromStdString(clientPort)));
   return TempFile("first-panel.qxproj", text.toStdString());
+}
+
+// ---- keyboard focus ----
+
+void XAppFixture::ClickWith(QWidget* w, unsigned mods, std::optional<QPoint> pos) {
+  std::vector<KeyCode> held;
+  if (mods & ModShift) held.push_back(XKeysymToKeycode(dpy_, XK_Shift_L));
+  if (mods & ModCtrl) held.push_back(XKeysymToKeycode(dpy_, XK_Control_L));
+  if (mods & ModAlt) held.push_back(XKeysymToKeycode(dpy_, XK_Alt_L));
+  const int presses = DeliveredInput(QEvent::KeyPress);
+  for (KeyCode m : held) XTestFakeKeyEvent(dpy_, m, True, CurrentTime);
+  Sync();
+  EXPECT_TRUE(WaitInput(QEvent::KeyPress, presses + static_cast<int>(held.size())));
+  Click(w, pos);
+  const int releases = DeliveredInput(QEvent::KeyRelease);
+  for (auto it = held.rbegin(); it != held.rend(); ++it)
+    XTestFakeKeyEvent(dpy_, *it, False, CurrentTime);
+  Sync();
+  EXPECT_TRUE(WaitInput(QEvent::KeyRelease, releases + static_cast<int>(held.size())));
+}
+
+void XAppFixture::Settle() {
+  EXPECT_TRUE(ProcessUntil([] {
+    return !(ModalManager && ModalManager->isVisible()) &&
+           !(FileLoad && (FileLoad->Loading() || FileLoad->Saving()));
+  })) << "a page stays shown";
+  ProcessFor(30);
 }
 
 }  // namespace qx::test

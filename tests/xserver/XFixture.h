@@ -108,6 +108,13 @@ class XAppFixture : public ::testing::Test {
   std::unique_ptr<TMainForm> form;
   TScriptedDialogs dialogs;  // "yes" to every question
 
+  // ---- keyboard focus ----
+  // A click with modifiers held (Ctrl+click adds to the selection).
+  void ClickWith(QWidget* w, unsigned mods, std::optional<QPoint> pos = std::nullopt);
+  // Lets the focus settle after a page, panel or load: no load or save runs,
+  // no page is shown, and the queued work has run.
+  static void Settle();
+
  private:
   bool WaitInput(int type, int count);
   void Sync();
