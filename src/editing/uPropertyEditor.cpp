@@ -463,6 +463,9 @@ TEESubListing* TEESubListing::CreateSubListing(TEEListing* parentListing, TEELis
     S.backButton->setGeometry(5, 5, 100, 30);
     S.backButton->SetPicture(EEArrowPicture(false));
     S.backButton->SetPicTop(3);
+    // It takes the focus when a sub-listing opens, so the focus keeper must
+    // let it, unlike the ribbon's buttons.
+    SetUserFocusOnly(S.backButton, false);
     TPropertyEditor::LangUpdate();
     QObject::connect(S.backButton, &TRibbonButton::clicked, S.backButton, [] { BackClick(); });
   }
@@ -497,8 +500,8 @@ void TEESubListing::ShowSubListing(TEESubListing* sub) {
     S.backBar->show();
     S.backBar->raise();
   }
-  // The box, not the back button: a reflex Enter would leave the listing.
-  sub->Box->setFocus();
+  // Focus out of the rows underneath: what was typed there is applied.
+  if (S.backButton) S.backButton->setFocus();
   S.currentSub = sub;
 }
 

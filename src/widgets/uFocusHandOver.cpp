@@ -44,8 +44,8 @@ bool IsTab(int key) {
 
 }  // namespace
 
-void SetUserFocusOnly(QWidget* button) {
-  if (button) button->setProperty(kUserFocusOnly, true);
+void SetUserFocusOnly(QWidget* button, bool on) {
+  if (button) button->setProperty(kUserFocusOnly, on);
 }
 
 void SetCoversSiblings(QWidget* overlay) {

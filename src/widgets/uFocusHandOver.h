@@ -21,8 +21,9 @@ class QWidget;
 
 namespace qx {
 
-// A button that takes the focus only by the user's click or Tab.
-void SetUserFocusOnly(QWidget* button);
+// A button that takes the focus only by the user's click or Tab (or, with
+// on false, again like any other widget).
+void SetUserFocusOnly(QWidget* button, bool on = true);
 // An overlay (the edit panel, the modal pages): while it is shown, its
 // siblings stacked under it and everything inside them take no focus.
 void SetCoversSiblings(QWidget* overlay);
