@@ -129,6 +129,9 @@ TEST_F(ListingsShowWhatHolds, TheValueTableShowsOnlyWhatAFileHolds) {
     TypeInto(file->Edit, k.name);
     Click(values->Button);
     ASSERT_TRUE(ProcessUntil([table] { return table->isVisible(); }));
+    // The back button takes the keys of the sub-listing, and keeps them.
+    EXPECT_TRUE(ProcessUntil(
+        [] { return QApplication::focusWidget() == TPropertyEditor::BackButton(); }));
     EXPECT_EQ(table->Label->text().toStdString(), k.status.toStdString());
     ASSERT_EQ(table->Grid->rowCount(), k.x.size());
     for (int i = 0; i < k.x.size(); ++i) {
