@@ -9,11 +9,11 @@
 #include "editing/uEECaptions.h"
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
-#include "widgets/uLangStrings.h"
 #include "editing/uPropertyEditor.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uNumText.h"
 #include "instruments/uQXFileRec.h"
+#include "widgets/uLangStrings.h"
 
 namespace qx {
 
@@ -49,6 +49,9 @@ TQXConsole::TQXConsole(QWidget* owner) : TQXElement(owner), Tick(RecordTick) {
   memo_->setReadOnly(true);
   memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo_->setFrameShape(QFrame::NoFrame);
+  // A limited document keeps no undo history: the lines a long run removes
+  // are given back, not kept as undo steps.
+  memo_->setMaximumBlockCount(MaxLines);
   SetMemoColor(memo_, QPalette::Base, 0x474747);
   TFontDesc font;
   font.Name = "Lucida Console";
@@ -125,18 +128,10 @@ int TQXConsole::LineQty() const {
 
 void TQXConsole::AppendLine(const QString& line, int prefixLength) {
   QTextDocument* doc = memo_->document();
+  // Qt drops the first lines beyond the limit as a line is added. Set here,
+  // not by the setter: as before, a lowered limit trims at the next line.
+  if (doc->maximumBlockCount() != MaxLines) doc->setMaximumBlockCount(MaxLines);
   QTextCursor c(doc);
-  while (LineQty() >= MaxLines) {
-    if (doc->blockCount() <= 1) {
-      memo_->clear();
-      hasLines_ = false;
-      break;
-    }
-    // The first line together with its line end.
-    c.movePosition(QTextCursor::Start);
-    c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-    c.removeSelectedText();
-  }
   c.movePosition(QTextCursor::End);
   if (hasLines_) c.insertBlock();
   QTextCharFormat text;

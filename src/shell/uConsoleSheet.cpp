@@ -49,6 +49,9 @@ TConsoleSheet::TConsoleSheet(QWidget* parent) : QWidget(parent) {
   Memo1->setReadOnly(true);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Qt drops the first lines itself, and a limited document keeps no undo
+  // history: what a long run removes is given back.
+  Memo1->setMaximumBlockCount(kConsoleMaxLines);
   QFont f("Lucida Console");
   f.setStyleHint(QFont::Monospace);
   f.setFixedPitch(true);
@@ -181,28 +184,36 @@ void TCons::AppendToLine(std::string_view piece) {
   if (FileOpen && recordFile_ &&
       std::fwrite(piece.data(), 1, piece.size(), recordFile_) != piece.size())
     batchFailed_ = true;
-  if (Active.load()) {
-    QTextCursor c(sheet_.Memo1->document());
-    c.movePosition(QTextCursor::End);
-    c.insertText(QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size())));
+  if (!Active.load()) return;
+  const QString text = QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()));
+  QTextDocument* doc = sheet_.Memo1->document();
+  QTextCursor c(doc);
+  c.movePosition(QTextCursor::End);
+  for (qsizetype at = 0; at < text.size();) {
+    // The view alone goes on in a new line; the file keeps the text as it came.
+    qsizetype n =
+        std::min<qsizetype>(kConsoleLineLength - (doc->lastBlock().length() - 1), text.size() - at);
+    if (n > 0 && at + n < text.size() && text[at + n].isLowSurrogate()) --n;
+    if (n <= 0) {
+      MemoNewLine();
+      c.movePosition(QTextCursor::End);
+      continue;
+    }
+    c.insertText(text.mid(at, n));
+    at += n;
   }
 }
 
 void TCons::NewLine() {
   if (FileOpen && recordFile_ && std::fputc('\n', recordFile_) == EOF) batchFailed_ = true;
-  if (!Active.load()) return;
-  QTextDocument* doc = sheet_.Memo1->document();
-  const int n = doc->blockCount() - 1;
-  QTextCursor c(doc);
-  c.beginEditBlock();
+  if (Active.load()) MemoNewLine();
+}
+
+void TCons::MemoNewLine() {
+  // The memo's block limit drops the first line beyond kConsoleMaxLines.
+  QTextCursor c(sheet_.Memo1->document());
   c.movePosition(QTextCursor::End);
   c.insertBlock();
-  if (n >= kConsoleMaxLines - 1) {
-    c.movePosition(QTextCursor::Start);
-    c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-    c.removeSelectedText();
-  }
-  c.endEditBlock();
   QScrollBar* bar = sheet_.Memo1->verticalScrollBar();
   bar->setValue(bar->maximum());
 }

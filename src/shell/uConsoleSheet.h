@@ -50,6 +50,10 @@ class TConsoleSheet : public QWidget {
 
 // The memo keeps at most this many lines.
 inline constexpr int kConsoleMaxLines = 201;
+// A line of the memo goes on in a new one past this many characters: text
+// without line ends would otherwise grow one line for ever, and each append
+// lays the whole line out again.
+inline constexpr int kConsoleLineLength = 4096;
 
 class TCons final : public TConsSink {
  public:
@@ -109,6 +113,8 @@ class TCons final : public TConsSink {
  private:
   void AppendToLine(std::string_view piece);
   void NewLine();
+  // A new line in the memo only.
+  void MemoNewLine();
   void SetMemoColor(QPalette::ColorRole role, const QColor& color);
   void ShowWriteError();
 
