@@ -102,6 +102,10 @@ void TQXConsole::UpdateDisplay() {
   if (!RowBuffer.Swap()) return;
   const int32_t mode = GetTimeMode();
   const bool stamp = GetTimeStamp();
+  // One edit for the tick's lines: the memo lays them out and drops the
+  // first ones once, not for every line.
+  QTextCursor batch(memo_->document());
+  batch.beginEditBlock();
   while (RowBuffer.Next()) {
     ++LineCount;
     std::string prefix;
@@ -118,6 +122,7 @@ void TQXConsole::UpdateDisplay() {
         RowBuffer.IsNumber(1) ? FloatToText(RowBuffer.GetValue(1)) : RowBuffer.GetString(1));
     AppendLine(p + value, static_cast<int>(p.size()));
   }
+  batch.endEditBlock();
   QScrollBar* bar = memo_->verticalScrollBar();
   bar->setValue(bar->maximum());
 }

@@ -137,8 +137,21 @@ bool TCons::Receive(std::string_view text) {
 
 void TCons::Flush() {
   if (!Buffer.Swap()) return;
-  std::string text;
-  while (Buffer.Get(text)) ShowText(text);
+  {
+    // One edit for the tick's texts: the memo lays its lines out and drops
+    // the first ones once, not for every text.
+    QTextCursor batch(sheet_.Memo1->document());
+    batch.beginEditBlock();
+    newLine_ = false;
+    std::string text;
+    while (Buffer.Get(text)) ShowText(text);
+    batch.endEditBlock();
+  }
+  if (newLine_) {
+    // The view follows the last line.
+    QScrollBar* bar = sheet_.Memo1->verticalScrollBar();
+    bar->setValue(bar->maximum());
+  }
   if (!FileOpen || !recordFile_) return;
   // Every batch reaches the file at once: a crash loses at most one tick.
   if (std::fflush(recordFile_) != 0) batchFailed_ = true;
@@ -214,8 +227,7 @@ void TCons::MemoNewLine() {
   QTextCursor c(sheet_.Memo1->document());
   c.movePosition(QTextCursor::End);
   c.insertBlock();
-  QScrollBar* bar = sheet_.Memo1->verticalScrollBar();
-  bar->setValue(bar->maximum());
+  newLine_ = true;
 }
 
 void TCons::Clear() {

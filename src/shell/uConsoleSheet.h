@@ -100,6 +100,7 @@ class TCons final : public TConsSink {
   void ChooseFont();
   void RecStart();
   void RecStop();
+  // One text of a Flush: its lines to the memo and the record file.
   void ShowText(std::string_view s);
   // The file a recording opens now.
   std::string RecordFileName() const;
@@ -123,6 +124,7 @@ class TCons final : public TConsSink {
   std::string recordName_;    // the file the recording opened
   bool batchFailed_ = false;  // a write of the current batch failed
   bool writeError_ = false;   // shown until the next recording starts
+  bool newLine_ = false;      // the memo got a new line in this Flush
 };
 
 // The program's console page and controller; set by start-up.
