@@ -4,16 +4,22 @@
 // window as the program shows them. Counters: the heap and the resident
 // memory kept per line after the first 1,000 (goal 0 within noise, the heap
 // at most 1 MB over the 100,000), and the time of the last 1,000 appends
-// against the first 1,000 (goal at most 1.2).
+// against the first 1,000 (goal at most 1.2), in processor time. Five runs
+// each, the machine being shared: read the medians. Without line ends the
+// view fills up to its bound (201 lines of kConsoleLineLength characters)
+// within the first half; the second half shows that it stays there.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTextBlock>
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <functional>
 #include <mutex>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "BenchMemory.h"
 #include "GuiBenchMain.h"
@@ -28,24 +34,35 @@
 namespace qx {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Processor time of this thread: the machine is shared, and a window of
+// 1,000 appends lasts only milliseconds.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 constexpr int kLines = 100000;
 constexpr int kWindow = 1000;
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
 
 // Feeds kLines in ticks of perTick; tick(first, count) appends lines
 // first .. first + count - 1. The window's events run between ticks, outside
 // the timed part, as the event loop runs them between timer ticks.
 void LongRun(benchmark::State& state, int perTick, const std::function<void(int, int)>& tick) {
-  double first = 0, last = 0;
+  std::vector<double> first, last;
   int64_t heap = 0, rss = 0, heapHalf = 0;
   for (auto _ : state) {
     for (int done = 0; done < kLines; done += perTick) {
-      const auto t0 = Clock::now();
+      const double t0 = ThreadSeconds();
       tick(done, perTick);
-      const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-      if (done < kWindow) first += s;
-      if (done >= kLines - kWindow) last += s;
+      const double s = ThreadSeconds() - t0;
+      if (done < kWindow) first.push_back(s);
+      if (done >= kLines - kWindow) last.push_back(s);
       QCoreApplication::processEvents();
       if (done + perTick == kWindow) {
         heap = test::HeapBytes();
@@ -63,9 +80,15 @@ void LongRun(benchmark::State& state, int perTick, const std::function<void(int,
       static_cast<double>(test::HeapBytes() - heapHalf) / 1024;
   state.counters["rss_B_per_line"] = static_cast<double>(rssGrowth) / kept;
   state.counters["rss_growth_kB"] = static_cast<double>(rssGrowth) / 1024;
-  state.counters["first1000_ms"] = first * 1000;
-  state.counters["last1000_ms"] = last * 1000;
-  state.counters["last_vs_first"] = first > 0 ? last / first : 0;
+  const double firstSum = std::accumulate(first.begin(), first.end(), 0.0);
+  const double lastSum = std::accumulate(last.begin(), last.end(), 0.0);
+  state.counters["first1000_ms"] = firstSum * 1000;
+  state.counters["last1000_ms"] = lastSum * 1000;
+  state.counters["last_vs_first"] = firstSum > 0 ? lastSum / firstSum : 0;
+  // The same by the median tick of each window: one tick that another
+  // process slowed down does not count.
+  const double firstMedian = Median(first);
+  state.counters["last_vs_first_median_tick"] = firstMedian > 0 ? Median(last) / firstMedian : 0;
   state.SetItemsProcessed(kLines);
 }
 
@@ -93,7 +116,7 @@ void BM_ConsoleElement(benchmark::State& state) {
   c->StreamStop();
   delete c;
 }
-BENCHMARK(BM_ConsoleElement)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleElement)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 void BM_ConsolePage(benchmark::State& state) {
   const bool lineBreaks = state.range(0) == 0;
@@ -116,7 +139,12 @@ void BM_ConsolePage(benchmark::State& state) {
   Cons->Clear();
   MainForm->TabBar->SelectTab(0);
 }
-BENCHMARK(BM_ConsolePage)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsolePage)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qx

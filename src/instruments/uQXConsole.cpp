@@ -136,8 +136,9 @@ void TQXConsole::AppendLine(const QString& line, int prefixLength) {
   // Qt drops the first lines beyond the limit as a line is added. Set here,
   // not by the setter: as before, a lowered limit trims at the next line.
   if (doc->maximumBlockCount() != MaxLines) doc->setMaximumBlockCount(MaxLines);
+  // Placed by position: inside the tick's edit that lays no line out.
   QTextCursor c(doc);
-  c.movePosition(QTextCursor::End);
+  c.setPosition(doc->characterCount() - 1);
   if (hasLines_) c.insertBlock();
   QTextCharFormat text;
   text.setForeground(ColorToQColor(fontColor_));

@@ -32,6 +32,14 @@ bool HubConnected() {
 std::string ProjectPath() {
   return FileLoad ? FileLoad->ProjectPath : std::string();
 }
+
+// A cursor at the end of the memo. Placed by position: inside an edit that
+// lays no line out (moving it would lay out the line it starts on).
+QTextCursor EndCursor(QTextDocument* doc) {
+  QTextCursor c(doc);
+  c.setPosition(doc->characterCount() - 1);
+  return c;
+}
 }  // namespace
 
 // ---- TConsoleSheet --------------------------------------------------------------
@@ -200,8 +208,7 @@ void TCons::AppendToLine(std::string_view piece) {
   if (!Active.load()) return;
   const QString text = QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()));
   QTextDocument* doc = sheet_.Memo1->document();
-  QTextCursor c(doc);
-  c.movePosition(QTextCursor::End);
+  QTextCursor c = EndCursor(doc);
   for (qsizetype at = 0; at < text.size();) {
     // The view alone goes on in a new line; the file keeps the text as it came.
     qsizetype n =
@@ -209,7 +216,7 @@ void TCons::AppendToLine(std::string_view piece) {
     if (n > 0 && at + n < text.size() && text[at + n].isLowSurrogate()) --n;
     if (n <= 0) {
       MemoNewLine();
-      c.movePosition(QTextCursor::End);
+      c = EndCursor(doc);
       continue;
     }
     c.insertText(text.mid(at, n));
@@ -224,9 +231,7 @@ void TCons::NewLine() {
 
 void TCons::MemoNewLine() {
   // The memo's block limit drops the first line beyond kConsoleMaxLines.
-  QTextCursor c(sheet_.Memo1->document());
-  c.movePosition(QTextCursor::End);
-  c.insertBlock();
+  EndCursor(sheet_.Memo1->document()).insertBlock();
   newLine_ = true;
 }
 
