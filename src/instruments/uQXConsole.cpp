@@ -9,11 +9,11 @@
 #include "editing/uEECaptions.h"
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
+#include "widgets/uLangStrings.h"
 #include "editing/uPropertyEditor.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uNumText.h"
 #include "instruments/uQXFileRec.h"
-#include "widgets/uLangStrings.h"
 
 namespace qx {
 
@@ -136,7 +136,8 @@ void TQXConsole::AppendLine(const QString& line, int prefixLength) {
   // Qt drops the first lines beyond the limit as a line is added. Set here,
   // not by the setter: as before, a lowered limit trims at the next line.
   if (doc->maximumBlockCount() != MaxLines) doc->setMaximumBlockCount(MaxLines);
-  // Placed by position: inside the tick's edit that lays no line out.
+  // Placed by position, not moved: inside the tick's edit that lays out no
+  // line for it.
   QTextCursor c(doc);
   c.setPosition(doc->characterCount() - 1);
   if (hasLines_) c.insertBlock();
