@@ -49,6 +49,9 @@ TQXConsole::TQXConsole(QWidget* owner) : TQXElement(owner), Tick(RecordTick) {
   memo_->setReadOnly(true);
   memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo_->setFrameShape(QFrame::NoFrame);
+  // A limited document keeps no undo history: the lines a long run removes
+  // are given back, not kept as undo steps.
+  memo_->setMaximumBlockCount(MaxLines);
   SetMemoColor(memo_, QPalette::Base, 0x474747);
   TFontDesc font;
   font.Name = "Lucida Console";
@@ -99,6 +102,10 @@ void TQXConsole::UpdateDisplay() {
   if (!RowBuffer.Swap()) return;
   const int32_t mode = GetTimeMode();
   const bool stamp = GetTimeStamp();
+  // One edit for the tick's lines: the memo lays them out and drops the
+  // first ones once, not for every line.
+  QTextCursor batch(memo_->document());
+  batch.beginEditBlock();
   while (RowBuffer.Next()) {
     ++LineCount;
     std::string prefix;
@@ -115,6 +122,7 @@ void TQXConsole::UpdateDisplay() {
         RowBuffer.IsNumber(1) ? FloatToText(RowBuffer.GetValue(1)) : RowBuffer.GetString(1));
     AppendLine(p + value, static_cast<int>(p.size()));
   }
+  batch.endEditBlock();
   QScrollBar* bar = memo_->verticalScrollBar();
   bar->setValue(bar->maximum());
 }
@@ -125,19 +133,13 @@ int TQXConsole::LineQty() const {
 
 void TQXConsole::AppendLine(const QString& line, int prefixLength) {
   QTextDocument* doc = memo_->document();
+  // Qt drops the first lines beyond the limit as a line is added. Set here,
+  // not by the setter: as before, a lowered limit trims at the next line.
+  if (doc->maximumBlockCount() != MaxLines) doc->setMaximumBlockCount(MaxLines);
+  // Placed by position, not moved: inside the tick's edit that lays out no
+  // line for it.
   QTextCursor c(doc);
-  while (LineQty() >= MaxLines) {
-    if (doc->blockCount() <= 1) {
-      memo_->clear();
-      hasLines_ = false;
-      break;
-    }
-    // The first line together with its line end.
-    c.movePosition(QTextCursor::Start);
-    c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-    c.removeSelectedText();
-  }
-  c.movePosition(QTextCursor::End);
+  c.setPosition(doc->characterCount() - 1);
   if (hasLines_) c.insertBlock();
   QTextCharFormat text;
   text.setForeground(ColorToQColor(fontColor_));

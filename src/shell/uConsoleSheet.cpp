@@ -32,6 +32,14 @@ bool HubConnected() {
 std::string ProjectPath() {
   return FileLoad ? FileLoad->ProjectPath : std::string();
 }
+
+// A cursor at the end of the memo. Placed by position: inside an edit that
+// lays no line out (moving it would lay out the line it starts on).
+QTextCursor EndCursor(QTextDocument* doc) {
+  QTextCursor c(doc);
+  c.setPosition(doc->characterCount() - 1);
+  return c;
+}
 }  // namespace
 
 // ---- TConsoleSheet --------------------------------------------------------------
@@ -49,6 +57,9 @@ TConsoleSheet::TConsoleSheet(QWidget* parent) : QWidget(parent) {
   Memo1->setReadOnly(true);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Qt drops the first lines itself, and a limited document keeps no undo
+  // history: what a long run removes is given back.
+  Memo1->setMaximumBlockCount(kConsoleMaxLines);
   QFont f("Lucida Console");
   f.setStyleHint(QFont::Monospace);
   f.setFixedPitch(true);
@@ -134,8 +145,21 @@ bool TCons::Receive(std::string_view text) {
 
 void TCons::Flush() {
   if (!Buffer.Swap()) return;
-  std::string text;
-  while (Buffer.Get(text)) ShowText(text);
+  {
+    // One edit for the tick's texts: the memo lays its lines out and drops
+    // the first ones once, not for every text.
+    QTextCursor batch(sheet_.Memo1->document());
+    batch.beginEditBlock();
+    newLine_ = false;
+    std::string text;
+    while (Buffer.Get(text)) ShowText(text);
+    batch.endEditBlock();
+  }
+  if (newLine_) {
+    // The view follows the last line.
+    QScrollBar* bar = sheet_.Memo1->verticalScrollBar();
+    bar->setValue(bar->maximum());
+  }
   if (!FileOpen || !recordFile_) return;
   // Every batch reaches the file at once: a crash loses at most one tick.
   if (std::fflush(recordFile_) != 0) batchFailed_ = true;
@@ -181,30 +205,34 @@ void TCons::AppendToLine(std::string_view piece) {
   if (FileOpen && recordFile_ &&
       std::fwrite(piece.data(), 1, piece.size(), recordFile_) != piece.size())
     batchFailed_ = true;
-  if (Active.load()) {
-    QTextCursor c(sheet_.Memo1->document());
-    c.movePosition(QTextCursor::End);
-    c.insertText(QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size())));
+  if (!Active.load()) return;
+  const QString text = QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()));
+  QTextDocument* doc = sheet_.Memo1->document();
+  QTextCursor c = EndCursor(doc);
+  for (qsizetype at = 0; at < text.size();) {
+    // The view alone goes on in a new line; the file keeps the text as it came.
+    qsizetype n =
+        std::min<qsizetype>(kConsoleLineLength - (doc->lastBlock().length() - 1), text.size() - at);
+    if (n > 0 && at + n < text.size() && text[at + n].isLowSurrogate()) --n;
+    if (n <= 0) {
+      MemoNewLine();
+      c = EndCursor(doc);
+      continue;
+    }
+    c.insertText(text.mid(at, n));
+    at += n;
   }
 }
 
 void TCons::NewLine() {
   if (FileOpen && recordFile_ && std::fputc('\n', recordFile_) == EOF) batchFailed_ = true;
-  if (!Active.load()) return;
-  QTextDocument* doc = sheet_.Memo1->document();
-  const int n = doc->blockCount() - 1;
-  QTextCursor c(doc);
-  c.beginEditBlock();
-  c.movePosition(QTextCursor::End);
-  c.insertBlock();
-  if (n >= kConsoleMaxLines - 1) {
-    c.movePosition(QTextCursor::Start);
-    c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-    c.removeSelectedText();
-  }
-  c.endEditBlock();
-  QScrollBar* bar = sheet_.Memo1->verticalScrollBar();
-  bar->setValue(bar->maximum());
+  if (Active.load()) MemoNewLine();
+}
+
+void TCons::MemoNewLine() {
+  // The memo's block limit drops the first line beyond kConsoleMaxLines.
+  EndCursor(sheet_.Memo1->document()).insertBlock();
+  newLine_ = true;
 }
 
 void TCons::Clear() {

@@ -50,6 +50,10 @@ class TConsoleSheet : public QWidget {
 
 // The memo keeps at most this many lines.
 inline constexpr int kConsoleMaxLines = 201;
+// A line of the memo goes on in a new one past this many characters: text
+// without line ends would otherwise grow one line for ever, and each append
+// lays the whole line out again.
+inline constexpr int kConsoleLineLength = 4096;
 
 class TCons final : public TConsSink {
  public:
@@ -96,6 +100,7 @@ class TCons final : public TConsSink {
   void ChooseFont();
   void RecStart();
   void RecStop();
+  // One text of a Flush: its lines to the memo and the record file.
   void ShowText(std::string_view s);
   // The file a recording opens now.
   std::string RecordFileName() const;
@@ -109,6 +114,8 @@ class TCons final : public TConsSink {
  private:
   void AppendToLine(std::string_view piece);
   void NewLine();
+  // A new line in the memo only.
+  void MemoNewLine();
   void SetMemoColor(QPalette::ColorRole role, const QColor& color);
   void ShowWriteError();
 
@@ -117,6 +124,7 @@ class TCons final : public TConsSink {
   std::string recordName_;    // the file the recording opened
   bool batchFailed_ = false;  // a write of the current batch failed
   bool writeError_ = false;   // shown until the next recording starts
+  bool newLine_ = false;      // the memo got a new line in this Flush
 };
 
 // The program's console page and controller; set by start-up.

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QTextBlock>
+#include <QTextDocument>
 #include <atomic>
 #include <regex>
 #include <sstream>
 
 #include "channels/uLossNotify.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
+#include "foundation/support/HeapBytes.h"
 #include "foundation/uFileLoader.h"
 #include "foundation/uNumText.h"
 #include "gui_support/ProjectFolderFixture.h"
@@ -333,6 +335,43 @@ TEST_F(ConsoleElementTest, LineLimit) {
   ASSERT_TRUE(ProcessUntil([c] { return c->LineCount == 5; }));
   EXPECT_EQ(c->Memo()->toPlainText(), "3\n4\n5");
   EXPECT_EQ(c->LineQty(), 3);
+  c->SetMaxLines(2);  // a lowered limit trims at the next line
+  EXPECT_EQ(c->LineQty(), 3);
+  Feed("#4F6;");
+  ASSERT_TRUE(ProcessUntil([c] { return c->LineCount == 6; }));
+  EXPECT_EQ(c->Memo()->toPlainText(), "5\n6");
+}
+
+TEST_F(ConsoleElementTest, LongRunKeepsNoUndoHistoryAndNoMemory) {
+  auto* c = TQXConsole::ElemCreate();
+  c->SetSource("#4");
+  c->SetNumbering(true);
+  ConnectLoopback();
+  int64_t n = 0;
+  // Display ticks of 100 values, each captured as the port thread does, with
+  // the window's events between them.
+  auto feed = [&](int ticks) {
+    for (int t = 0; t < ticks; ++t) {
+      {
+        std::lock_guard lock(Terminal->ReceiveLock);
+        for (int k = 0; k < 100; ++k) c->SetStrValue("Messwert " + std::to_string(++n));
+      }
+      c->UpdateDisplay();
+      QCoreApplication::processEvents();
+    }
+  };
+  feed(10);
+  const auto heap = test::HeapBytes();
+  feed(290);
+  const auto grown = test::HeapBytes() - heap;
+  QTextDocument* doc = c->Memo()->document();
+  EXPECT_FALSE(doc->isUndoRedoEnabled());
+  EXPECT_EQ(doc->availableUndoSteps(), 0);
+  // 30,000 lines: about 5 MB when the removed lines were kept.
+  EXPECT_LT(grown, 512 * 1024);
+  ASSERT_EQ(c->LineQty(), 200);
+  EXPECT_EQ(doc->firstBlock().text().toStdString(), "29801 Messwert 29801");
+  EXPECT_EQ(doc->lastBlock().text().toStdString(), "30000 Messwert 30000");
 }
 
 TEST_F(ConsoleElementTest, NumberAndTimeInTheTagColour) {

@@ -9,12 +9,15 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <csignal>
 #include <fstream>
 #include <sstream>
 
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/support/Fifo.h"
+#include "foundation/support/HeapBytes.h"
 #include "foundation/uFileLoader.h"
 #include "gui_support/FontDialogAnswer.h"
 #include "shell/PageRig.h"
@@ -79,6 +82,69 @@ TEST_F(ConsoleSheetTest, MemoKeepsTheLast201Lines) {
   EXPECT_EQ(lines.front(), "Zeile 101");
   EXPECT_EQ(lines[199], "Zeile 300");
   EXPECT_EQ(lines.back(), "");
+}
+
+TEST_F(ConsoleSheetTest, LongRunKeepsNoUndoHistoryAndNoMemory) {
+  int n = 0;
+  // Poll ticks of 50 lines, with the window's events between them.
+  auto feed = [&](int ticks) {
+    for (int t = 0; t < ticks; ++t) {
+      for (int k = 0; k < 50; ++k)
+        ASSERT_TRUE(cons.Receive("SZeile " + std::to_string(++n) + "\\n"));
+      cons.Flush();
+      QCoreApplication::processEvents();
+    }
+  };
+  feed(20);
+  const auto heap = test::HeapBytes();
+  feed(580);
+  const auto grown = test::HeapBytes() - heap;
+  QTextDocument* doc = rig.consSheet->Memo1->document();
+  EXPECT_FALSE(doc->isUndoRedoEnabled());
+  EXPECT_EQ(doc->availableUndoSteps(), 0);
+  // 30,000 lines: several MB when the removed lines were kept.
+  EXPECT_LT(grown, 512 * 1024);
+  const QStringList lines = Lines();
+  ASSERT_EQ(lines.size(), kConsoleMaxLines);
+  EXPECT_EQ(lines.front(), "Zeile 29801");
+  EXPECT_EQ(lines.back(), "");
+}
+
+// A device that sends plain values without "\n" on channel 0: the view
+// goes on in a new line past kConsoleLineLength characters, the record file
+// keeps the text as it came.
+TEST_F(ConsoleSheetTest, TextWithoutLineBreaksIsCutInTheViewOnly) {
+  cons.FileName = In("log.txt");
+  cons.SetRecording(true);
+  cons.Connected();
+  std::string sent;
+  for (int t = 0; t < 60; ++t) {
+    for (int k = 0; k < 50; ++k) {
+      const std::string v = std::to_string(t * 50 + k) + ",5;";
+      sent += v;
+      ASSERT_TRUE(cons.Receive("F" + v));
+    }
+    cons.Flush();
+  }
+  cons.Disconnected();
+  const QStringList lines = Lines();
+  ASSERT_GT(lines.size(), 1);
+  for (const QString& l : lines) EXPECT_LE(l.size(), kConsoleLineLength);
+  EXPECT_EQ(lines.front().size(), kConsoleLineLength);
+  EXPECT_EQ(lines.join("").toStdString(), sent);
+  EXPECT_EQ(ReadFile(cons.FileName), "--- 08.12.2026 18:20.33 ---\n" + sent);
+  // A line end of the device still ends the line where it is.
+  cons.Receive("Sx\\n");
+  cons.Receive("Sy");
+  cons.Flush();
+  EXPECT_EQ(Lines().back(), "y");
+  EXPECT_TRUE(Lines()[Lines().size() - 2].endsWith("x"));
+  // A character beyond the basic plane is not parted at the cut.
+  cons.Clear();
+  cons.Receive("S" + std::string(kConsoleLineLength - 1, '.') + "\xF0\x9F\x98\x80");
+  cons.Flush();
+  EXPECT_EQ(Lines(), (QStringList{QString(kConsoleLineLength - 1, '.'),
+                                  QString::fromUtf8("\xF0\x9F\x98\x80")}));
 }
 
 TEST_F(ConsoleSheetTest, AcceptedOnlyWhileActiveOrRecording) {
