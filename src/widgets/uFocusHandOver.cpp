@@ -8,8 +8,6 @@
 
 namespace qx {
 
-TFocusKeeper* FocusKeeper = nullptr;
-
 namespace {
 
 constexpr const char* kUserFocusOnly = "qxUserFocusOnly";
@@ -38,6 +36,11 @@ bool Covered(const QWidget* w) {
   return false;
 }
 
+// Shown, enabled and not under an overlay.
+bool FocusFit(const QWidget* w) {
+  return w && w->isVisible() && w->isEnabled() && !Covered(w);
+}
+
 bool IsTab(int key) {
   return key == Qt::Key_Tab || key == Qt::Key_Backtab;
 }
@@ -58,12 +61,7 @@ void SetEnterClicks(QWidget* button) {
   if (button) button->setProperty(kEnterClicks, true);
 }
 
-bool FocusFit(const QWidget* w) {
-  return w && w->isVisible() && w->isEnabled() && !Covered(w);
-}
-
 TFocusKeeper::TFocusKeeper(TMainArea mainArea) : mainArea_(std::move(mainArea)) {
-  FocusKeeper = this;
   qApp->installEventFilter(this);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now) return;
@@ -74,7 +72,6 @@ TFocusKeeper::TFocusKeeper(TMainArea mainArea) : mainArea_(std::move(mainArea)) 
 
 TFocusKeeper::~TFocusKeeper() {
   qApp->removeEventFilter(this);
-  if (FocusKeeper == this) FocusKeeper = nullptr;
 }
 
 bool TFocusKeeper::eventFilter(QObject* watched, QEvent* event) {
@@ -118,7 +115,7 @@ bool TFocusKeeper::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFocusKeeper::FocusIn(QWidget* w, int reason) {
-  if (checking_ || !mainArea_ || !mainArea_(w->window())) return;
+  if (checking_ || !mainArea_(w->window())) return;
   const bool tab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
   const bool user =
       reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason || (tab && tabKey_);
@@ -181,7 +178,7 @@ void TFocusKeeper::Check() {
   suspect_ = nullptr;
   lost_ = false;
   QWidget* window = focus ? focus->window() : QApplication::activeWindow();
-  if (!window || !mainArea_ || !mainArea_(window)) return;
+  if (!window || !mainArea_(window)) return;
   if (focus && focus == tabbed && TabOn(focus, tabForward_)) return;
   bool wrong = false;
   if (!focus)

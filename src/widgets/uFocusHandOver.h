@@ -30,21 +30,16 @@ void SetCoversSiblings(QWidget* overlay);
 // Return and keypad Enter act on the button as Space does.
 void SetEnterClicks(QWidget* button);
 
-// Shown, enabled and not under an overlay.
-[[nodiscard]] bool FocusFit(const QWidget* w);
-
 class TFocusKeeper final : public QObject {
  public:
   // The widget that takes the focus when nothing better is left, for the
   // given window; nullptr for a window the keeper leaves alone (dialogs).
   using TMainArea = std::function<QWidget*(QWidget* window)>;
 
-  explicit TFocusKeeper(TMainArea mainArea = {});
+  explicit TFocusKeeper(TMainArea mainArea);
   ~TFocusKeeper() override;
   TFocusKeeper(const TFocusKeeper&) = delete;
   TFocusKeeper& operator=(const TFocusKeeper&) = delete;
-
-  void SetMainArea(TMainArea mainArea) { mainArea_ = std::move(mainArea); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,7 +65,5 @@ class TFocusKeeper final : public QObject {
   bool checking_ = false;
   bool pending_ = false;
 };
-
-extern TFocusKeeper* FocusKeeper;
 
 }  // namespace qx
