@@ -896,7 +896,7 @@ void TQXChartBase::ListSubListings(TChartListingRows& rows, TEEESubLister* axesO
   TEEEEingang::Add(A::Text(
       [](TQXChartBase& c, int32_t i) { return c.CurveInput(i)->GetSource(); },
       [](TQXChartBase& c, int32_t i, const std::string& v) { c.CurveInput(i)->SetSource(v); }));
-  TEEEFarbe::Add(Tr("uqxchartbase.scurvecolor", "Kurvenfabe"),
+  TEEEFarbe::Add(Tr("uqxchartbase.scurvecolor", "Kurvenfarbe"),
                  A::Color(&TQXChartBase::GetCurveColor, &TQXChartBase::SetCurveColor));
   TEEEIntFeld::Add(Tr("uqxchartbase.slinewidth",
                       "Linienst\xC3\xA4"

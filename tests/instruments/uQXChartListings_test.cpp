@@ -148,6 +148,7 @@ TEST_F(ChartListingTest, BothListingsBuildAndRefreshInPlace) {
     EXPECT_EQ(Title(c.rows->Axes), "Achseneinstellungen");
     EXPECT_EQ(Title(c.rows->XAxis), c.xAxisTitle);
     EXPECT_EQ(Title(c.rows->Control), "Steuerkanal");
+    EXPECT_NE(Row(c.rows->Curve, "Kurvenfarbe"), nullptr);
     // A language switch runs the builders again over the same rows.
     EXPECT_NO_THROW(TQXElement::InitListings());
     for (size_t i = 0; i < listings.size(); ++i) EXPECT_EQ(listings[i]->Entries, before[i]) << i;

@@ -54,6 +54,10 @@ TEST(LangCatalogues, EveryGermanKeyIsInEnglishAndChinese) {
   EXPECT_EQ(Catalogue("en").at("uinterfacesheet.labelreconnect").toStdString(),
             "Reconnect automatically");
   EXPECT_EQ(Catalogue("zh").at("uinterfacesheet.labelreconnect").toStdString(), "自动重连");
+  // The curve row of both charts' curve sub-listing, in each language.
+  EXPECT_EQ(de.at("uqxchartbase.scurvecolor").toStdString(), "Kurvenfarbe");
+  EXPECT_EQ(Catalogue("en").at("uqxchartbase.scurvecolor").toStdString(), "Curve colour");
+  EXPECT_EQ(Catalogue("zh").at("uqxchartbase.scurvecolor").toStdString(), "曲线颜色");
   ClearTranslation();
   EXPECT_FALSE(LoadTranslation("xx"));
 }
