@@ -1,7 +1,9 @@
 #include "editing/uEESubRows.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <algorithm>
 
 #include "editing/uEEChoices.h"
@@ -14,6 +16,7 @@
 namespace qx {
 
 namespace {
+constexpr int kXColumnWidth = 80;
 int32_t& PropIdx() {
   return TPropertyEditor::PropIndex();
 }
@@ -111,11 +114,11 @@ TEEEArrayViewer::TEEEArrayViewer() {
   Grid = new QTableWidget(0, 2, this);
   Grid->setHorizontalHeaderLabels({"Index", "Wert"});
   Grid->verticalHeader()->hide();
-  Grid->setColumnWidth(0, 80);
+  Grid->setColumnWidth(0, kXColumnWidth);
   Grid->setColumnWidth(1, 290);
-  // 80 + 290 fill the row: beside the table's own scroll bar the Y column
-  // takes the room that is left (FitColumns), so its right-aligned values
-  // stay whole.
+  // 80 + 290 fill the row: beside the table's own scroll bar, and beside a
+  // wider X column, the Y column takes the room that is left (FitColumns),
+  // so its right-aligned values stay whole.
   Grid->viewport()->installEventFilter(this);
   Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -140,7 +143,14 @@ bool TEEEArrayViewer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TEEEArrayViewer::FitColumns() {
-  const int x = Grid->columnWidth(0);
+  // The X column as wide as its longest value needs, at least its 80
+  // pixels; the Y column takes what is left, so neither cuts a value.
+  const QFontMetrics fm(Grid->font());
+  const int margin =
+      2 * (Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid) + 1);
+  int x = kXColumnWidth;
+  for (const QString& t : ColumnX) x = std::max(x, fm.horizontalAdvance(t) + margin + 4);
+  Grid->setColumnWidth(0, x);
   Grid->setColumnWidth(
       1, std::max(Grid->horizontalHeader()->minimumSectionSize(), Grid->viewport()->width() - x));
 }
@@ -177,6 +187,7 @@ void TEEEArrayViewer::Refresh(TFLObject& element) {
   Grid->setGeometry(0, gridTop, width(), std::max(0, height() - gridTop));
   if (Listing && Listing->Box) Listing->Arrange();  // the box's content grows with the table
   Grid->setHorizontalHeaderLabels({ColumnX.front(), ColumnY.front()});
+  FitColumns();
   const int rows = static_cast<int>(ColumnX.size()) - 1;
   Grid->setRowCount(rows);
   for (int i = 0; i < rows; ++i) {

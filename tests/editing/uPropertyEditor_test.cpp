@@ -695,6 +695,22 @@ TEST_F(PanelTest, ValueTableOfAnEmptyAndOfALoadedTable) {
   EXPECT_LE(right, g->viewport()->width());
   EXPECT_GE(right, g->viewport()->width() - 1);  // and no room left unused
   EXPECT_GT(g->columnWidth(1), g->fontMetrics().horizontalAdvance(g->item(0, 1)->text()) + 8);
+
+  // Long X values widen the X column as far as they need, and the Y column
+  // gives way; short ones leave it at its 80 pixels.
+  for (const double x : {-123456.789, -1.23456789012345e-300, 1.0}) {
+    SCOPED_TRACE(x);
+    probe.CaptionCalls = 0;
+    probe.Xs.assign(200, x);
+    Show();
+    QApplication::processEvents();
+    const QString text = g->item(0, 0)->text();
+    const int need = g->fontMetrics().horizontalAdvance(text) + 8;
+    EXPECT_GE(g->columnWidth(0), std::max(80, need)) << text.toStdString();
+    EXPECT_LE(g->columnWidth(0), std::max(80, need + 12)) << text.toStdString();
+    EXPECT_EQ(g->columnViewportPosition(1) + g->columnWidth(1), g->viewport()->width());
+    EXPECT_GT(g->columnWidth(1), g->fontMetrics().horizontalAdvance(g->item(0, 1)->text()) + 8);
+  }
 }
 
 // ---- the listings of the application ----------------------------------------------

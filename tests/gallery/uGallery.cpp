@@ -349,13 +349,16 @@ void ShootCases(const QString& dir) {
   TPropertyEditor::HideListing();
   walk::DeleteInstrument(lut);
 
-  // A table long enough for the value table's scroll bar: the Y column
-  // beside it shows whole values.
+  // A table long enough for the value table's scroll bar, with long X
+  // values: the X column as wide as they need, the Y column beside it
+  // showing whole values.
   QTemporaryDir tmp;
   QFile table(tmp.filePath("table.txt"));
   if (tmp.isValid() && table.open(QIODevice::WriteOnly)) {
-    for (int i = 0; i < 40; ++i)
-      table.write(QString("%1 -%2,%3\r\n").arg(i * 10).arg(12345 + i).arg(678901).toUtf8());
+    for (int i = 0; i < 39; ++i)
+      table.write(
+          QString("-%1,789 -%2,%3\r\n").arg(123456 - i * 1000).arg(12345 + i).arg(678901).toUtf8());
+    table.write("1,23456789012345E20 -1,23456789012345E-300\r\n");
     table.close();
     lut = walk::ShowInstrument(*TQXElement::FindClass("QXLUT"));
     if (auto* l = dynamic_cast<TQXLUT*>(lut)) {
