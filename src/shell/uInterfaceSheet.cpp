@@ -20,6 +20,7 @@
 #include "shell/uPortBox.h"
 #include "shell/uStatusFrame.h"
 #include "widgets/uDialogs.h"
+#include "widgets/uFocusHandOver.h"
 #include "widgets/uLangStrings.h"
 
 namespace qx {
@@ -112,6 +113,16 @@ void SetComboText(QComboBox* box, const std::string& text) {
   box->setEditText(Q(text));
 }
 
+// The list position follows a text typed but not confirmed; the text and
+// its cursor stay.
+void FollowText(QComboBox* box) {
+  const QString text = box->currentText();
+  if (box->findText(text) == box->currentIndex()) return;
+  const int cursor = box->lineEdit()->cursorPosition();
+  SetComboText(box, S(text));
+  box->lineEdit()->setCursorPosition(cursor);
+}
+
 void SetEditText(QLineEdit* edit, const std::string& text) {
   const QSignalBlocker block(edit);
   edit->setText(Q(text));
@@ -142,9 +153,15 @@ void FillGrid(QTableWidget* grid, const std::vector<std::string>& rows) {
 TInterfaceSheet::TInterfaceSheet(QWidget* parent) : QWidget(parent) {
   InterfaceSheet = this;
   FillColor(this, 0xC2D9FE);
+  // Tab keeps to the port list and its settings, away from the ribbon's
+  // "Entfernen".
+  SetTabRing(this);
 
   Background = new QScrollArea(this);
   Background->setFrameShape(QFrame::NoFrame);
+  // The scroll areas are no tab stops: they show no focus and take no keys
+  // the user would miss.
+  Background->setFocusPolicy(Qt::ClickFocus);
   Background->setGeometry(rect());  // and at every resize: it fills the page
   auto* content = new QWidget;
   FillColor(content, 0xD2EAEC);
@@ -157,6 +174,7 @@ TInterfaceSheet::TInterfaceSheet(QWidget* parent) : QWidget(parent) {
   boxWidth_ = kColumnWidth;
   ScrollBoxPB = new QScrollArea(PanelPB);
   ScrollBoxPB->setFrameShape(QFrame::NoFrame);
+  ScrollBoxPB->setFocusPolicy(Qt::ClickFocus);
   ScrollBoxPB->setGeometry(PanelPB->rect());
   ScrollBoxPB->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ScrollBoxPB->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // FitBoxColumn decides
@@ -379,7 +397,7 @@ void TInterfaceSheet::BuildPages() {
   for (QPushButton* b : {ButtonRefreshUDP, ButtonRefreshTCPServer, ButtonRefreshTCPConn})
     connect(b, &QPushButton::clicked, this, [this] { UpdateIPAdresses(); });
 
-  // The wheel in an editable list steps from the text shown (StepByWheel).
+  // The wheel and the arrow keys in an editable list step from the text shown.
   for (QComboBox* c : NotebookPorts->findChildren<QComboBox*>())
     if (c->isEditable()) c->installEventFilter(this);
 
@@ -418,7 +436,9 @@ void TInterfaceSheet::SetPanelHeight(TSettingsPage& page, int height) {
 
 void TInterfaceSheet::FillParityItems() {
   const QSignalBlocker block(ComboBoxParity);
-  // Refilled on a language switch: the port's parity stays chosen.
+  // Refilled on a language switch: the port's parity stays chosen, and a
+  // parity the list does not hold stays unchosen (the list would choose its
+  // first entry, which the next edit would write into the port).
   const int index = ComboBoxParity->currentIndex();
   ComboBoxParity->clear();
   ComboBoxParity->addItems({Tr("uinterfacesheet.sintfparnone", "Keine"),
@@ -426,7 +446,7 @@ void TInterfaceSheet::FillParityItems() {
                             Tr("uinterfacesheet.sintfparodd", "Ungerade"),
                             Tr("uinterfacesheet.sintfparmark", "Markierung"),
                             Tr("uinterfacesheet.sintfparspace", "Leerzeichen")});
-  if (index >= 0) ComboBoxParity->setCurrentIndex(index);
+  ComboBoxParity->setCurrentIndex(index);
 }
 
 // ---- address lists ------------------------------------------------------------
@@ -716,8 +736,9 @@ int TInterfaceSheet::WheelStepTarget(const QStringList& items, const QString& sh
   }
   // A number between listed numbers: the neighbour on that side.
   bool ok = false;
-  const int64_t value = TextToInt(S(shown.trimmed()), ok);
+  int64_t value = TextToInt(S(shown.trimmed()), ok);
   if (!ok) return -1;
+  value = value < 0 ? -value : value;
   int target = -1;
   int64_t best = 0;
   for (int i = 0; i < n; ++i) {
@@ -733,30 +754,48 @@ int TInterfaceSheet::WheelStepTarget(const QStringList& items, const QString& sh
   return target;
 }
 
-bool TInterfaceSheet::StepByWheel(QComboBox* box, const QWheelEvent& wheel) {
-  const int delta = wheel.angleDelta().y();
-  if (delta == 0 || !box->isEditable()) return false;
+void TInterfaceSheet::StepList(QComboBox* box, bool down) {
   QStringList items;
   for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
-  const int target = WheelStepTarget(items, box->currentText(), delta < 0);
-  if (target < 0) return true;  // nothing to step to: the text stays
+  const int target = WheelStepTarget(items, box->currentText(), down);
+  if (target < 0) return;  // nothing to step to: the text stays
   {
     const QSignalBlocker block(box);
     box->setCurrentIndex(target);
     box->setEditText(items[target]);
   }
   emit box->activated(target);  // written back as a picked item is
-  return true;
 }
 
 bool TInterfaceSheet::eventFilter(QObject* watched, QEvent* event) {
   if (auto* box = qobject_cast<QComboBox*>(watched)) {
-    if (event->type() == QEvent::Wheel && box->hasFocus() &&
-        StepByWheel(box, *static_cast<QWheelEvent*>(event))) {
-      event->accept();
-      return true;
+    switch (event->type()) {
+      case QEvent::Wheel: {
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (!box->hasFocus() || delta == 0) return false;
+        StepList(box, delta < 0);
+        event->accept();
+        return true;
+      }
+      case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool upDown = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (upDown && mods == Qt::NoModifier) {
+          // The arrows step as the wheel does, from the text shown.
+          StepList(box, key->key() == Qt::Key_Down);
+          return true;
+        }
+        if (key->key() == Qt::Key_F4 || (upDown && mods == Qt::AltModifier)) FollowText(box);
+        return false;
+      }
+      case QEvent::MouseButtonPress:
+        // The list about to open marks the value shown, not an earlier one.
+        FollowText(box);
+        return false;
+      default:
+        return false;
     }
-    return false;
   }
   auto* edit = qobject_cast<QLineEdit*>(watched);
   if (edit && PageOf(edit)) {
@@ -767,12 +806,15 @@ bool TInterfaceSheet::eventFilter(QObject* watched, QEvent* event) {
           EditEditingDone(edit);
           return true;
         }
-        if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab ||
-            key->key() == Qt::Key_Backtab)
-          return false;
+        // Only digits are typed (and Backspace erases); keys that move the
+        // caret, select or delete act as in any field. Pasting would type
+        // what the filter keeps out.
+        if (key->matches(QKeySequence::Paste)) return true;
         const QString t = key->text();
+        const bool typed = !t.isEmpty() && t.at(0).isPrint();
+        if (!typed) return false;
         const bool digit = t.size() == 1 && t[0] >= '0' && t[0] <= '9';
-        return !digit;  // every other key is dropped
+        return !digit;  // every other character is dropped
       }
       case QEvent::FocusIn:
         EditEnter(edit);

@@ -19,8 +19,6 @@
 #include <string>
 #include <vector>
 
-class QWheelEvent;
-
 namespace qx {
 
 class TQXPort;
@@ -130,7 +128,8 @@ class TInterfaceSheet : public QWidget {
   static int32_t RangeBound(const QString& text);
   // Where one wheel notch in an editable list goes from the text shown: the
   // next listed item, or for a number the list does not hold, the listed
-  // number beside it on that side; -1 where there is none (a typed path).
+  // number beside it on that side (a negative number taken positive, as
+  // confirming it does); -1 where there is none (a typed path).
   static int WheelStepTarget(const QStringList& items, const QString& shown, bool down);
 
  protected:
@@ -150,8 +149,8 @@ class TInterfaceSheet : public QWidget {
   void AfterWriteBack();
 
   int ScrollBarRoom() const;
-  // A notch in a focused editable list; true when the event is used up.
-  static bool StepByWheel(QComboBox* box, const QWheelEvent& wheel);
+  // A wheel notch or an arrow key in a focused editable list.
+  static void StepList(QComboBox* box, bool down);
 
   bool pagesBuilt_ = false;
   int boxWidth_;

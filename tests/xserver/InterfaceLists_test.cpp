@@ -3,7 +3,12 @@
 // no item, and every own address offered can be bound by the port.
 #include <X11/keysym.h>
 
+#include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QStringList>
 #include <QTableWidget>
 #include <functional>
@@ -16,8 +21,10 @@
 #include "channels/uURLPort.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "shell/uInterfaceSheet.h"
+#include "shell/uLangUpdate.h"
 #include "shell/uPortBox.h"
 #include "shell/uStatusFrame.h"
+#include "widgets/IconButton.h"
 #include "widgets/uRibbonButton.h"
 #include "widgets/uTabBar.h"
 #include "xserver/XFixture.h"
@@ -163,6 +170,135 @@ TEST_F(InterfaceLists, AWheelNotchStepsFromTheValueShownForThisPort) {
   EXPECT_EQ(page->ComboBoxStoppbit->currentText(), "2");
   EXPECT_EQ(page->ComboBoxParity->currentIndex(), 1);
   EXPECT_EQ(first.StopBits, 2);
+}
+
+// A rate typed but not confirmed steps as it would once confirmed: a
+// negative one from its positive value. The arrow keys step as the wheel
+// does, and a list opened over a typed rate marks that rate.
+TEST_F(InterfaceLists, AnUnconfirmedRateStepsFromTheRateItWillBe) {
+  TComPort* port = ShowSerialPort();
+  ASSERT_TRUE(port);
+  TInterfaceSheet* page = InterfaceSheet;
+  QComboBox* box = page->ComboBoxBaudrate;
+  struct Step {
+    const char* name;
+    const char* typed;
+    std::function<void()> step;
+    int32_t want;
+  };
+  const Step steps[] = {
+      {"negative, wheel down", "-9600", [&] { Wheel(5); }, 14400},
+      {"negative, wheel up", "-9600", [&] { Wheel(4); }, 7200},
+      {"negative, arrow down", "-9600", [&] { Key(XK_Down); }, 14400},
+      {"not listed, arrow up", "100000", [&] { Key(XK_Up); }, 57600},
+      {"listed, arrow down", "300", [&] { Key(XK_Down); }, 600},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    Click(box->lineEdit());
+    Key(XK_a, ModCtrl);
+    Type(s.typed);
+    ASSERT_TRUE(box->hasFocus());
+    s.step();
+    EXPECT_EQ(port->BaudRate, s.want);
+    EXPECT_EQ(box->currentText().toStdString(), std::to_string(s.want));
+  }
+
+  // The arrow left the list at 600; a rate typed over it, and the list
+  // opened by its arrow: the typed rate is marked; an unlisted one marks
+  // no item of its own (the list marks where the pointer is), but never
+  // the earlier 600.
+  const int earlier = box->findText("600");
+  for (const char* typed : {"9600", "250000"}) {
+    SCOPED_TRACE(typed);
+    Click(box->lineEdit());
+    Key(XK_a, ModCtrl);
+    Type(typed);
+    Click(box, QPoint(box->width() - 8, box->height() / 2));
+    ASSERT_TRUE(ProcessUntil([box] { return box->view()->isVisible(); })) << "no list";
+    if (box->findText(typed) >= 0)
+      EXPECT_EQ(box->view()->currentIndex().row(), box->findText(typed));
+    else
+      EXPECT_NE(box->view()->currentIndex().row(), earlier);
+    EXPECT_EQ(box->currentText(), typed);
+    Key(XK_Escape);
+    ASSERT_TRUE(ProcessUntil([box] { return !box->view()->isVisible(); }));
+  }
+}
+
+// A range edit takes only digits as typed characters; the keys that move
+// the caret, select or delete act as in any field.
+TEST_F(InterfaceLists, RangeEditsTypeDigitsAndMoveTheCaret) {
+  TComPort* port = ShowSerialPort();
+  ASSERT_TRUE(port);
+  const auto& com = InterfaceSheet->Pages[PortKindCom - 1];
+  Click(com.Filter, QPoint(8, 10));
+  ASSERT_TRUE(port->FilterActive);
+  QLineEdit* edit = com.EditA;
+  Click(edit);
+  QGuiApplication::clipboard()->setText("x9");
+  struct Step {
+    const char* name;
+    std::function<void()> keys;
+    const char* text;
+  };
+  const Step steps[] = {
+      {"Ctrl+A, digits", [&] { Key(XK_a, ModCtrl), Type("123"); }, "123"},
+      {"Home", [&] { Key(XK_Home), Type("4"); }, "4123"},
+      {"End, Left", [&] { Key(XK_End), Key(XK_Left), Type("5"); }, "41253"},
+      {"Home, Delete", [&] { Key(XK_Home), Key(XK_Delete); }, "1253"},
+      {"Right, Shift+End, Backspace",
+       [&] { Key(XK_Right), Key(XK_End, ModShift), Key(XK_BackSpace); }, "1"},
+      {"letters, blank, minus", [&] { Type("a -b"); }, "1"},
+      {"paste", [&] { Key(XK_v, ModCtrl); }, "1"},
+      {"digit after all", [&] { Type("7"); }, "17"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.keys();
+    EXPECT_EQ(edit->text().toStdString(), s.text);
+  }
+  Key(XK_Return);
+  EXPECT_EQ(port->FilterLow, 17);
+}
+
+// A parity, data bit count or stop bit code the lists do not hold stays
+// unchosen after the language switch refills the lists, and is kept when
+// another setting is edited.
+TEST_F(InterfaceLists, AValueNotListedStaysAfterALanguageSwitch) {
+  OpenProject(TempFile("odd-serial.qxproj",
+                       "QXCOMPORT\r\nport \"/dev/ttyS1\"\r\nbaudrate 9600\r\n"
+                       "databit 6\r\nparity \"X\"\r\nstopbit 1\r\n"
+                       "QXSHEET\r\nname \"A\"\r\n"));
+  OpenInterfacePage();
+  TInterfaceSheet* page = InterfaceSheet;
+  ASSERT_EQ(TPortBox::PortBoxList.size(), 1u);
+  TPortBox* box = TPortBox::PortBoxList.front();
+  Click(box, QPoint(box->width() / 2, 10));
+  auto& port = dynamic_cast<TComPort&>(*box->Port);
+  QComboBox* lists[] = {page->ComboBoxDatenbit, page->ComboBoxParity, page->ComboBoxStoppbit};
+  for (QComboBox* c : lists) EXPECT_EQ(c->currentIndex(), -1);
+  // "Extras" > "Sprache" > English, then Chinese.
+  for (int language : {1, 2}) {
+    SCOPED_TRACE(language);
+    Click(form->IconButtonExtras);
+    QMenu* languages = form->Popup_Extras->actions().front()->menu();
+    ASSERT_TRUE(languages);
+    ClickMenuItem(form->Popup_Extras, languages->menuAction()->text());
+    ClickMenuItem(languages, languages->actions().at(language)->text());
+    ASSERT_EQ(page->ComboBoxParity->itemText(0),
+              language == 1 ? QString("None") : QString::fromUtf8("无"));
+    for (QComboBox* c : lists) {
+      EXPECT_EQ(c->currentIndex(), -1) << c->currentText().toStdString();
+      EXPECT_EQ(c->currentText(), "");
+    }
+    TypeInto(page->ComboBoxBaudrate, language == 1 ? "19200" : "38400");
+    EXPECT_EQ(port.BaudRate, language == 1 ? 19200 : 38400);
+    EXPECT_EQ(port.Parity, 'X');
+    EXPECT_EQ(port.DataBits, 6);
+    EXPECT_EQ(port.StopBits, 1);
+  }
+  TLanguage::SetLanguage("de");
 }
 
 // The "Port" list offers the machine's serial devices, as the list beside
