@@ -152,7 +152,9 @@ TEEEBeschreibung::TEEEBeschreibung() {
   QPalette pal = Memo->palette();
   pal.setColor(QPalette::Base, ColorToQColor(0xF0F0F0));
   Memo->setPalette(pal);
-  setEnabled(false);  // the text cannot be focused or edited
+  setEnabled(false);  // the text cannot be edited
+  // Nor focused: the title's tick box enables the row again with the rest.
+  Memo->setFocusPolicy(Qt::NoFocus);
 }
 
 TEEEBeschreibung* TEEEBeschreibung::Add(int height, const QString& text) {

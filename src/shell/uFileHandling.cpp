@@ -186,6 +186,9 @@ void TFileHandling::SaveAs() {
     if (StripExtension(file) == file) file += std::string(".") + kProjectExtension;
     FileLoad->ProjectFile = file;
     FileLoad->ProjectPath = ExtractDir(file);
+    // What was typed into a row and not yet confirmed goes into the file
+    // too, not only into the element once the panel hides.
+    TPropertyEditor::CommitPending();
     const TLoadSaveResult result = FileLoad->SaveProject();
     UpdateTitle(true);
     ReportSave(result);
@@ -199,6 +202,7 @@ void TFileHandling::Save() {
     SaveAs();
     return;
   }
+  TPropertyEditor::CommitPending();
   ReportSave(FileLoad->SaveProject());
   TPropertyEditor::HideListing();
 }

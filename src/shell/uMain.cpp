@@ -36,6 +36,7 @@
 #include "shell/uTerminalSheet.h"
 #include "shell/uWindowMode.h"
 #include "widgets/IconButton.h"
+#include "widgets/uFocusHandOver.h"
 #include "widgets/uLangStrings.h"
 #include "widgets/uRibbonButton.h"
 #include "widgets/uTabBar.h"
@@ -187,6 +188,9 @@ TMainForm::TMainForm() {
   Panel1 = new QWidget(this);
   PanelProperties = new QWidget(this);
   PanelProperties->hide();
+  // Tab keeps to the panel's rows: past its last row it would reach the
+  // ribbon's "Entfernen", which the next Enter clicks.
+  SetTabRing(PanelProperties);
   PanelChannelArea = new QWidget(this);
   PanelChannelArea->hide();
 

@@ -1,7 +1,11 @@
 #include "widgets/uFocusHandOver.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -12,6 +16,7 @@ namespace {
 
 constexpr const char* kUserFocusOnly = "qxUserFocusOnly";
 constexpr const char* kEnterClicks = "qxEnterClicks";
+constexpr const char* kTabRing = "qxTabRing";
 constexpr size_t kHistory = 16;
 
 // The overlays; few (one per sheet and the modal pages).
@@ -45,6 +50,31 @@ bool IsTab(int key) {
   return key == Qt::Key_Tab || key == Qt::Key_Backtab;
 }
 
+// The ring the widget lies in (or is), or nullptr.
+const QWidget* RingOf(const QWidget* w) {
+  for (; w; w = w->parentWidget()) {
+    if (w->property(kTabRing).toBool()) return w;
+    if (w->isWindow()) break;
+  }
+  return nullptr;
+}
+
+QLineEdit* LineEditOf(QWidget* w) {
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e;
+  if (auto* c = qobject_cast<QComboBox*>(w)) return c->lineEdit();
+  return nullptr;
+}
+
+// What Tab brings into view, as a scroll area does for its own Tab.
+void ScrollTo(QWidget* w) {
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(p);
+        area && area->widget() && area->widget()->isAncestorOf(w))
+      area->ensureWidgetVisible(w, 0, 0);
+    if (p->isWindow()) break;
+  }
+}
+
 }  // namespace
 
 void SetUserFocusOnly(QWidget* button, bool on) {
@@ -59,6 +89,10 @@ void SetCoversSiblings(QWidget* overlay) {
 
 void SetEnterClicks(QWidget* button) {
   if (button) button->setProperty(kEnterClicks, true);
+}
+
+void SetTabRing(QWidget* container) {
+  if (container) container->setProperty(kTabRing, true);
 }
 
 TFocusKeeper::TFocusKeeper(TMainArea mainArea) : mainArea_(std::move(mainArea)) {
@@ -86,6 +120,16 @@ bool TFocusKeeper::eventFilter(QObject* watched, QEvent* event) {
         // override that comes first.
         tabKey_ = true;
         QTimer::singleShot(0, this, [this] { tabKey_ = false; });
+        if (event->type() == QEvent::KeyPress &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+            watched == QApplication::focusWidget()) {
+          auto* w = static_cast<QWidget*>(watched);
+          if (const QWidget* ring = RingOf(w); ring && mainArea_(w->window())) {
+            // Round the ring, before a control (a table) walks its cells.
+            TabOn(w, key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier), ring);
+            return true;
+          }
+        }
       }
       if (event->type() != QEvent::ShortcutOverride &&
           (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -102,6 +146,16 @@ bool TFocusKeeper::eventFilter(QObject* watched, QEvent* event) {
       if (watched->isWidgetType())
         FocusIn(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
       return false;
+    case QEvent::FocusOut: {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (!watched->isWidgetType() || reason == Qt::PopupFocusReason) return false;
+      auto* w = static_cast<QWidget*>(watched);
+      if (!mainArea_(w->window())) return false;
+      KeepCaret(w);
+      if (reason != Qt::ActiveWindowFocusReason) return false;
+      WindowLeft(w, event);
+      return true;
+    }
     case QEvent::Show:
       // An overlay comes over the focus (the edit panel over a run page
       // button the user had tabbed to).
@@ -116,6 +170,7 @@ bool TFocusKeeper::eventFilter(QObject* watched, QEvent* event) {
 
 void TFocusKeeper::FocusIn(QWidget* w, int reason) {
   if (checking_ || !mainArea_(w->window())) return;
+  if (reason == Qt::ActiveWindowFocusReason) RestoreCaret(w);
   const bool tab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
   const bool user =
       reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason || (tab && tabKey_);
@@ -195,21 +250,59 @@ void TFocusKeeper::Check() {
   checking_ = true;
   target->setFocus(Qt::OtherFocusReason);
   checking_ = false;
-  if (QApplication::focusWidget() == target) Remember(target);
+  if (QApplication::focusWidget() == target) {
+    Remember(target);
+    RestoreCaret(target);
+  }
 }
 
-bool TFocusKeeper::TabOn(QWidget* from, bool forward) {
+void TFocusKeeper::WindowLeft(QWidget* w, QEvent* event) {
+  // Straight to the widget, past every filter, with its signals and those
+  // of its parts (a list's edit) held: it hides its caret, but applies,
+  // confirms or ends nothing.
+  const QList<QWidget*> parts = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  std::vector<QSignalBlocker> held;
+  held.reserve(static_cast<size_t>(parts.size()) + 1);
+  held.emplace_back(w);
+  for (QWidget* p : parts) held.emplace_back(p);
+  static_cast<QObject*>(w)->event(event);
+}
+
+void TFocusKeeper::KeepCaret(QWidget* w) {
+  const QLineEdit* e = LineEditOf(w);
+  if (!e) return;
+  caret_ = {w, e->text(), e->cursorPosition(), e->selectionStart(), e->selectionLength()};
+}
+
+void TFocusKeeper::RestoreCaret(QWidget* w) {
+  if (!w || caret_.widget != w) return;
+  QLineEdit* e = LineEditOf(w);
+  if (!e || e->text() != caret_.text) return;
+  if (caret_.selStart >= 0 && caret_.selLength > 0) {
+    // The cursor at either end of the selection, as it was.
+    if (caret_.cursor == caret_.selStart)
+      e->setSelection(caret_.selStart + caret_.selLength, -caret_.selLength);
+    else
+      e->setSelection(caret_.selStart, caret_.selLength);
+  } else {
+    e->setCursorPosition(caret_.cursor);
+  }
+}
+
+bool TFocusKeeper::TabOn(QWidget* from, bool forward, const QWidget* ring) {
   // Tab skips what the user cannot see, as if it were not there.
   QWidget* w = from;
   for (;;) {
     w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
     if (!w || w == from) return false;
     if (w->window() != from->window() || w->focusProxy() ||
-        (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !FocusFit(w))
+        (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !FocusFit(w) ||
+        (ring && !ring->isAncestorOf(w)))
       continue;
     tabKey_ = true;
     w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     tabKey_ = false;
+    ScrollTo(w);
     return true;
   }
 }

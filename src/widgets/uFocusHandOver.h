@@ -10,10 +10,17 @@
 // focus lands anywhere else, or is lost inside the active window, it goes
 // back to the widget that held it before, if that one is still fit, else to
 // the main area of the page shown.
+//
+// Tab inside a ring (the property panel, the Interface page) walks round
+// the ring's fit controls and never leaves it for a ribbon button. A window
+// that loses the keyboard to another window is not a field being left:
+// nothing the field does on leaving runs (no value applied, no rename
+// ended), and its caret and selection are as they were when it comes back.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -29,6 +36,9 @@ void SetUserFocusOnly(QWidget* button, bool on = true);
 void SetCoversSiblings(QWidget* overlay);
 // Return and keypad Enter act on the button as Space does.
 void SetEnterClicks(QWidget* button);
+// Tab and Shift+Tab walk round the fit controls inside container, from
+// the last back to the first, and never out of it.
+void SetTabRing(QWidget* container);
 
 class TFocusKeeper final : public QObject {
  public:
@@ -52,8 +62,16 @@ class TFocusKeeper final : public QObject {
   void Check();
   // The newest remembered widget of window that is still fit.
   QWidget* Previous(QWidget* window);
-  // The next widget Tab reaches that is fit; false when there is none.
-  bool TabOn(QWidget* from, bool forward);
+  // The next widget Tab reaches that is fit, inside ring when one is
+  // given; false when there is none.
+  bool TabOn(QWidget* from, bool forward, const QWidget* ring = nullptr);
+  // The window goes from under the keyboard: the widget hides its caret,
+  // and nothing it does on being left runs.
+  void WindowLeft(QWidget* w, QEvent* event);
+  // Caret and selection of the line edit that w is or holds, as they were
+  // when the focus last left it, if its text is the same.
+  void KeepCaret(QWidget* w);
+  void RestoreCaret(QWidget* w);
 
   TMainArea mainArea_;
   std::vector<QPointer<QWidget>> history_;  // newest last, all windows
@@ -64,6 +82,13 @@ class TFocusKeeper final : public QObject {
   bool lost_ = false;
   bool checking_ = false;
   bool pending_ = false;
+  struct TCaret {
+    QPointer<QWidget> widget;
+    QString text;
+    int cursor = 0;
+    int selStart = -1;
+    int selLength = 0;
+  } caret_;
 };
 
 }  // namespace qx

@@ -114,12 +114,23 @@ void XAppFixture::TearDown() {
 }
 
 void XAppFixture::Activate() {
-  form->raise();
-  form->activateWindow();
-  XSetInputFocus(dpy_, static_cast<Window>(form->winId()), RevertToParent, CurrentTime);
+  ActivateWindow(form.get());
+}
+
+void XAppFixture::ActivateWindow(QWidget* window) {
+  window->raise();
+  window->activateWindow();
+  XSetInputFocus(dpy_, static_cast<Window>(window->winId()), RevertToParent, CurrentTime);
   XSync(dpy_, False);
-  EXPECT_TRUE(ProcessUntil([this] { return QApplication::activeWindow() == form.get(); }))
-      << "the main window did not get the keyboard";
+  EXPECT_TRUE(ProcessUntil([window] { return QApplication::activeWindow() == window; }))
+      << "the window did not get the keyboard";
+}
+
+void XAppFixture::KeyboardToNoWindow() {
+  XSetInputFocus(dpy_, None, RevertToNone, CurrentTime);
+  XSync(dpy_, False);
+  EXPECT_TRUE(ProcessUntil([] { return QApplication::activeWindow() == nullptr; }))
+      << "a window kept the keyboard";
 }
 
 bool XAppFixture::WhileModal(const std::function<void()>& open, const std::function<void()>& body) {

@@ -70,6 +70,11 @@ class XAppFixture : public ::testing::Test {
   static void ProcessFor(int ms);
   // Gives the main window the keyboard (there is no window manager).
   void Activate();
+  // Gives another of the program's windows the keyboard, as a window
+  // manager does when the user clicks it.
+  void ActivateWindow(QWidget* window);
+  // Takes the keyboard from every window, as minimising does.
+  void KeyboardToNoWindow();
 
   // ---- the screen ----
   // The X server's picture of w's area (what is really shown, popups too).

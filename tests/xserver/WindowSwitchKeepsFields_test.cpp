@@ -1,0 +1,248 @@
+// A window that loses the keyboard and gets it back, through the X server:
+// to another window of the program, to no window at all (as minimising
+// does) and, on the Run page, through Full window. The field the user was
+// typing in is not left for another control: its text, caret, selection
+// and an open rename stay as they were, nothing is applied or sent that was
+// not confirmed, and what is typed afterwards goes on where it stopped.
+#include <X11/keysym.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <functional>
+
+#include "channels/support/PtyPair.h"
+#include "channels/uComPort.h"
+#include "channels/uSerialIO.h"
+#include "channels/uTerminal.h"
+#include "editing/uEEChoices.h"
+#include "editing/uSheet.h"
+#include "editing/uSheetTabs.h"
+#include "instruments/uQXNumericOut.h"
+#include "instruments/uQXStringSend.h"
+#include "shell/uInterfaceSheet.h"
+#include "shell/uPortBox.h"
+#include "widgets/IconButton.h"
+#include "widgets/uRibbonButton.h"
+#include "widgets/uTabBar.h"
+#include "xserver/XFixture.h"
+
+namespace qx::test {
+namespace {
+
+class WindowSwitchKeepsFields : public XAppFixture {
+ protected:
+  void SetUp() override {
+    XAppFixture::SetUp();
+    other.setWindowTitle("other");
+    other.setGeometry(300, 300, 300, 60);
+    otherEdit = new QLineEdit(&other);
+    otherEdit->setGeometry(10, 10, 280, 30);
+  }
+  void TearDown() override {
+    other.hide();
+    XAppFixture::TearDown();
+  }
+
+  struct TWay {
+    const char* name;
+    std::function<void()> away;  // the keyboard goes; it is back afterwards
+  };
+  // The keyboard to a second window of the program, typed into there, and
+  // back; then to no window and back.
+  std::vector<TWay> Ways() {
+    return {
+        {"another window",
+         [this] {
+           other.show();
+           ActivateWindow(&other);
+           otherEdit->setFocus();
+           Type("zz");
+           EXPECT_EQ(otherEdit->text(), "zz") << "the keys stayed in the main window";
+           otherEdit->clear();
+           Activate();
+           other.hide();
+         }},
+        {"no window",
+         [this] {
+           KeyboardToNoWindow();
+           Activate();
+         }},
+    };
+  }
+
+  QWidget other;
+  QLineEdit* otherEdit = nullptr;
+};
+
+// Connected over a pty pair: the far end receives exactly what was typed
+// and confirmed, once.
+TEST_F(WindowSwitchKeepsFields, RunPageSendersSendWhatWasTyped) {
+  TPtyPair pty;
+  std::string error;
+  ASSERT_TRUE(pty.Start(error)) << error;
+  const std::string project =
+      "QXCOMPORT\r\nport \"" + pty.A() + "\"\r\n" +
+      "QXSHEET\r\nname \"A\"\r\n"
+      "QXNUMERICOUT\r\nsource \"#4\"\r\nposition x=30 y=30\r\nsize x=200 y=40\r\n"
+      "edittext \"12\"\r\n"
+      "QXSTRINGSEND\r\nsource \"#5\"\r\nposition x=30 y=100\r\nsize x=200 y=40\r\n"
+      "edittext \"ab\"\r\n";
+  ASSERT_NO_FATAL_FAILURE(OpenProject(TempFile("switch.qxproj", project)));
+  TSerialDevice far;
+  ASSERT_TRUE(far.Open(pty.B(), {})) << far.LastErrorText();
+  Click(form->TabBar->Tabs[0]);
+  Click(form->ButtonConnect);
+  ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected.load(); }));
+  const auto received = [&](int ms) {
+    std::string all;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+      char buf[256];
+      size_t got = 0;
+      (void)far.Read(buf, sizeof buf, got, 10);
+      all.append(buf, got);
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return all;
+  };
+  (void)received(200);
+  const auto& list = CurrentSheet->ElementList;
+  ASSERT_EQ(list.size(), 2u);
+  TSenderField* number = dynamic_cast<TQXNumericOut*>(list[0])->Edit();
+  TSenderField* text = dynamic_cast<TQXStringSend*>(list[1])->Edit();
+
+  std::vector<TWay> ways = Ways();
+  ways.push_back({"Full window", [this] {
+                    Click(form->ButtonFullWindow);
+                    ASSERT_TRUE(form->FullWindowMenu->isVisible());
+                  }});
+  for (const TWay& way : ways) {
+    SCOPED_TRACE(way.name);
+    // The caret at the end: typing goes on there.
+    number->SetText("12");
+    Click(number);
+    Key(XK_End);
+    Type("7");
+    way.away();
+    ASSERT_EQ(QApplication::focusWidget(), number);
+    EXPECT_EQ(number->cursorPosition(), 3);
+    EXPECT_EQ(received(100), "") << "sent without Return";
+    Type("1");
+    Key(XK_Return);
+    EXPECT_EQ(received(250), "#4F1271;");
+    if (form->FullWindowMenu->isVisible()) Click(form->ButtonFWBack);
+
+    // A selection: what is typed replaces it.
+    text->SetText("ab");
+    Click(text);
+    Key(XK_a, ModCtrl);
+    way.away();
+    ASSERT_EQ(QApplication::focusWidget(), text);
+    EXPECT_EQ(text->selectedText(), "ab");
+    Type("cd");
+    Key(XK_Return);
+    EXPECT_EQ(received(250), "#5Scd;");
+    if (form->FullWindowMenu->isVisible()) Click(form->ButtonFWBack);
+  }
+}
+
+// On the Interface page nothing half typed is applied; on the Edit page a
+// sheet tab being renamed stays in its rename, and a property row keeps
+// its caret.
+TEST_F(WindowSwitchKeepsFields, EditAndInterfaceFieldsStayAsTheyWere) {
+  TComPort* port = ShowSerialPort();
+  ASSERT_TRUE(port);
+  TInterfaceSheet* page = InterfaceSheet;
+  const size_t com = PortKindCom - 1;
+  Click(page->Pages[com].Filter, QPoint(8, 10));
+  ASSERT_TRUE(port->FilterActive);
+  QLineEdit* low = page->Pages[com].EditA;
+  QLineEdit* rate = page->ComboBoxBaudrate->lineEdit();
+
+  for (const TWay& way : Ways()) {
+    SCOPED_TRACE(way.name);
+    {
+      SCOPED_TRACE("range edit");
+      const int32_t before = port->FilterLow;
+      Click(low);
+      Key(XK_a, ModCtrl);
+      Type("57");
+      way.away();
+      ASSERT_EQ(QApplication::focusWidget(), low);
+      EXPECT_EQ(port->FilterLow, before) << "applied half typed";
+      EXPECT_EQ(low->text(), "57");
+      Type("1");
+      Key(XK_Return);
+      EXPECT_EQ(port->FilterLow, 571);
+      Click(page->Pages[com].EditB);  // leaves it: "#571"
+      TypeInto(low, "1");
+    }
+    {
+      SCOPED_TRACE("rate typed, not confirmed");
+      const int32_t before = port->BaudRate;
+      Click(rate);
+      Key(XK_a, ModCtrl);
+      Type("-4800");
+      way.away();
+      ASSERT_EQ(QApplication::focusWidget(), page->ComboBoxBaudrate);
+      EXPECT_EQ(port->BaudRate, before) << "applied unconfirmed";
+      EXPECT_EQ(rate->text(), "-4800");
+      Key(XK_BackSpace);
+      Type("0");
+      Key(XK_Return);
+      EXPECT_EQ(port->BaudRate, 4800);
+      TypeInto(rate, std::to_string(before));
+    }
+  }
+
+  Click(form->TabBar->Tabs[1]);
+  ASSERT_EQ(form->TabBar->ItemIndex, 1);
+  for (const TWay& way : Ways()) {
+    SCOPED_TRACE(way.name);
+    {
+      SCOPED_TRACE("sheet tab rename");
+      TTab* tab = SheetTabs->Tabs.at(0);
+      const QString caption = tab->Caption;
+      Click(tab, std::nullopt, 3);
+      ClickMenuItem(SheetTabs->PopupMenu(), "Umbenennen");
+      QLineEdit* edit = SheetTabs->RenameEdit();
+      ASSERT_TRUE(edit->isVisible());
+      Key(XK_End);
+      Type("X");
+      way.away();
+      ASSERT_TRUE(edit->isVisible()) << "the rename ended";
+      ASSERT_EQ(QApplication::focusWidget(), edit);
+      EXPECT_EQ(tab->Caption, caption);
+      Type("Y");
+      Key(XK_Return);
+      EXPECT_EQ(tab->Caption, caption + "XY");
+    }
+    {
+      SCOPED_TRACE("property row");
+      Click(CurrentSheet, QPoint(CurrentSheet->width() - 420, CurrentSheet->height() - 60));
+      Click(form->ButtonHintergrund);
+      ASSERT_TRUE(form->PanelProperties->isVisible());
+      QLineEdit* field = nullptr;
+      for (QLineEdit* e : form->PanelProperties->findChildren<QLineEdit*>())
+        if (!field && e->isVisible() && e->isEnabled()) field = e;
+      ASSERT_TRUE(field);
+      Click(field);
+      Key(XK_Home);
+      Key(XK_Right);
+      const QString before = field->text();
+      Type("x");
+      way.away();
+      ASSERT_EQ(QApplication::focusWidget(), field);
+      Type("y");
+      EXPECT_EQ(field->text(), before.left(1) + "xy" + before.mid(1));
+      field->setText(before);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qx::test
