@@ -13,8 +13,6 @@
 #include <QMenu>
 #include <QTimer>
 
-#include "channels/support/PtyPair.h"
-#include "channels/uSerialIO.h"
 #include "channels/uTerminal.h"
 #include "editing/uChannelTable.h"
 #include "editing/uEEChoices.h"
@@ -34,6 +32,7 @@
 #include "widgets/IconButton.h"
 #include "widgets/uRibbonButton.h"
 #include "widgets/uTabBar.h"
+#include "xserver/FarEnd.h"
 #include "xserver/XFixture.h"
 
 namespace qx::test {
@@ -607,11 +606,11 @@ INSTANTIATE_TEST_SUITE_P(Projects, KeysAfterEachWay,
 class EnterOnRunPageButtons : public XAppFixture {};
 
 TEST_F(EnterOnRunPageButtons, ClickOnceAsSpaceDoes) {
-  TPtyPair pty;
+  TFarEnd far;
   std::string error;
-  ASSERT_TRUE(pty.Start(error)) << error;
+  ASSERT_TRUE(far.Start(error)) << error;
   const std::string project =
-      "QXCOMPORT\r\nport \"" + pty.A() + "\"\r\n" +
+      "QXCOMPORT\r\nport \"" + far.Port() + "\"\r\n" +
       "QXSHEET\r\nname \"A\"\r\n"
       "QXBUTTON\r\ndenom \"Start\"\r\nsource \"#10\"\r\nposition x=30 y=30\r\n"
       "size x=120 y=50\r\nmode standard\r\n"
@@ -622,26 +621,10 @@ TEST_F(EnterOnRunPageButtons, ClickOnceAsSpaceDoes) {
       "QXSTRINGSEND\r\nsource \"#13\"\r\nposition x=30 y=200\r\nsize x=200 y=40\r\n"
       "edittext \"hi\"\r\n";
   ASSERT_NO_FATAL_FAILURE(OpenProject(TempFile("enter.qxproj", project)));
-  TSerialDevice far;
-  ASSERT_TRUE(far.Open(pty.B(), {})) << far.LastErrorText();
   Click(form->TabBar->Tabs[0]);
   Click(form->ButtonConnect);
   ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected.load(); }));
-  // What the far end receives within ms.
-  const auto received = [&](int ms) {
-    std::string all;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-      char buf[256];
-      size_t got = 0;
-      (void)far.Read(buf, sizeof buf, got, 10);
-      all.append(buf, got);
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return all;
-  };
-  (void)received(200);
+  (void)far.Received(200);
 
   const auto& list = CurrentSheet->ElementList;
   ASSERT_EQ(list.size(), 4u);
@@ -662,7 +645,7 @@ TEST_F(EnterOnRunPageButtons, ClickOnceAsSpaceDoes) {
     ASSERT_EQ(QApplication::focusWidget(), c.button);
     for (const unsigned long key : {XK_space, XK_Return, XK_KP_Enter}) {
       Key(key);
-      EXPECT_EQ(received(250), c.frame) << "key " << key;
+      EXPECT_EQ(far.Received(250), c.frame) << "key " << key;
     }
   }
 }

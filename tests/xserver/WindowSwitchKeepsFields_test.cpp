@@ -8,14 +8,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <functional>
 
-#include "channels/support/PtyPair.h"
 #include "channels/uComPort.h"
-#include "channels/uSerialIO.h"
 #include "channels/uTerminal.h"
 #include "editing/uEEChoices.h"
 #include "editing/uSheet.h"
@@ -27,6 +24,7 @@
 #include "widgets/IconButton.h"
 #include "widgets/uRibbonButton.h"
 #include "widgets/uTabBar.h"
+#include "xserver/FarEnd.h"
 #include "xserver/XFixture.h"
 
 namespace qx::test {
@@ -80,36 +78,21 @@ class WindowSwitchKeepsFields : public XAppFixture {
 // Connected over a pty pair: the far end receives exactly what was typed
 // and confirmed, once.
 TEST_F(WindowSwitchKeepsFields, RunPageSendersSendWhatWasTyped) {
-  TPtyPair pty;
+  TFarEnd far;
   std::string error;
-  ASSERT_TRUE(pty.Start(error)) << error;
+  ASSERT_TRUE(far.Start(error)) << error;
   const std::string project =
-      "QXCOMPORT\r\nport \"" + pty.A() + "\"\r\n" +
+      "QXCOMPORT\r\nport \"" + far.Port() + "\"\r\n" +
       "QXSHEET\r\nname \"A\"\r\n"
       "QXNUMERICOUT\r\nsource \"#4\"\r\nposition x=30 y=30\r\nsize x=200 y=40\r\n"
       "edittext \"12\"\r\n"
       "QXSTRINGSEND\r\nsource \"#5\"\r\nposition x=30 y=100\r\nsize x=200 y=40\r\n"
       "edittext \"ab\"\r\n";
   ASSERT_NO_FATAL_FAILURE(OpenProject(TempFile("switch.qxproj", project)));
-  TSerialDevice far;
-  ASSERT_TRUE(far.Open(pty.B(), {})) << far.LastErrorText();
   Click(form->TabBar->Tabs[0]);
   Click(form->ButtonConnect);
   ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected.load(); }));
-  const auto received = [&](int ms) {
-    std::string all;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-      char buf[256];
-      size_t got = 0;
-      (void)far.Read(buf, sizeof buf, got, 10);
-      all.append(buf, got);
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return all;
-  };
-  (void)received(200);
+  (void)far.Received(200);
   const auto& list = CurrentSheet->ElementList;
   ASSERT_EQ(list.size(), 2u);
   TSenderField* number = dynamic_cast<TQXNumericOut*>(list[0])->Edit();
@@ -130,10 +113,10 @@ TEST_F(WindowSwitchKeepsFields, RunPageSendersSendWhatWasTyped) {
     way.away();
     ASSERT_EQ(QApplication::focusWidget(), number);
     EXPECT_EQ(number->cursorPosition(), 3);
-    EXPECT_EQ(received(100), "") << "sent without Return";
+    EXPECT_EQ(far.Received(100), "") << "sent without Return";
     Type("1");
     Key(XK_Return);
-    EXPECT_EQ(received(250), "#4F1271;");
+    EXPECT_EQ(far.Received(250), "#4F1271;");
     if (form->FullWindowMenu->isVisible()) Click(form->ButtonFWBack);
 
     // A selection: what is typed replaces it.
@@ -145,7 +128,7 @@ TEST_F(WindowSwitchKeepsFields, RunPageSendersSendWhatWasTyped) {
     EXPECT_EQ(text->selectedText(), "ab");
     Type("cd");
     Key(XK_Return);
-    EXPECT_EQ(received(250), "#5Scd;");
+    EXPECT_EQ(far.Received(250), "#5Scd;");
     if (form->FullWindowMenu->isVisible()) Click(form->ButtonFWBack);
   }
 }

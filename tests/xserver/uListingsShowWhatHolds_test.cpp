@@ -130,8 +130,8 @@ TEST_F(ListingsShowWhatHolds, TheValueTableShowsOnlyWhatAFileHolds) {
     Click(values->Button);
     ASSERT_TRUE(ProcessUntil([table] { return table->isVisible(); }));
     // The back button takes the keys of the sub-listing, and keeps them.
-    EXPECT_TRUE(ProcessUntil(
-        [] { return QApplication::focusWidget() == TPropertyEditor::BackButton(); }));
+    EXPECT_TRUE(
+        ProcessUntil([] { return QApplication::focusWidget() == TPropertyEditor::BackButton(); }));
     EXPECT_EQ(table->Label->text().toStdString(), k.status.toStdString());
     ASSERT_EQ(table->Grid->rowCount(), k.x.size());
     for (int i = 0; i < k.x.size(); ++i) {

@@ -99,10 +99,10 @@ INSTANTIATE_TEST_SUITE_P(Pages, ModalPage,
 
 struct TEnterCase {
   const char* name;
-  const char* item;     // Extras menu item
-  unsigned long key;    // XK_Return or XK_KP_Enter
-  int tabs;             // Tab presses from the first button before the key
-  bool confirmed;       // the answer the key gives
+  const char* item;   // Extras menu item
+  unsigned long key;  // XK_Return or XK_KP_Enter
+  int tabs;           // Tab presses from the first button before the key
+  bool confirmed;     // the answer the key gives
 };
 
 void PrintTo(const TEnterCase& c, std::ostream* os) {
@@ -142,9 +142,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TEnterCase{"settings_return", "Einstellungen", XK_Return, 0, true},
                       TEnterCase{"settings_kp_enter", "Einstellungen", XK_KP_Enter, 0, true},
                       TEnterCase{"settings_cancel", "Einstellungen", XK_Return, 1, false},
-                      TEnterCase{"about_return", "\xC3\x9C" "ber Quillex", XK_Return, 0, true},
-                      TEnterCase{"about_kp_enter", "\xC3\x9C" "ber Quillex", XK_KP_Enter, 0,
-                                 true}),
+                      TEnterCase{"about_return",
+                                 "\xC3\x9C"
+                                 "ber Quillex",
+                                 XK_Return, 0, true},
+                      TEnterCase{"about_kp_enter",
+                                 "\xC3\x9C"
+                                 "ber Quillex",
+                                 XK_KP_Enter, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
