@@ -142,7 +142,7 @@ TEST_F(TabKeepsToItsPanel, EveryListing) {
     ++walked;
     Remove(e);
   }
-  EXPECT_GE(walked, 23);
+  EXPECT_EQ(walked, static_cast<int>(TQXElement::Classes().size()));
 }
 
 TEST_F(TabKeepsToItsPanel, SubListingsWithTheirBackButton) {
