@@ -16,7 +16,6 @@
 namespace qx {
 
 namespace {
-constexpr int kXColumnWidth = 80;
 int32_t& PropIdx() {
   return TPropertyEditor::PropIndex();
 }
@@ -143,16 +142,10 @@ bool TEEEArrayViewer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TEEEArrayViewer::FitColumns() {
-  // The X column as wide as its longest value needs, at least its 80
-  // pixels; the Y column takes what is left, so neither cuts a value.
-  const QFontMetrics fm(Grid->font());
-  const int margin =
-      2 * (Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid) + 1);
-  int x = kXColumnWidth;
-  for (const QString& t : ColumnX) x = std::max(x, fm.horizontalAdvance(t) + margin + 4);
-  Grid->setColumnWidth(0, x);
-  Grid->setColumnWidth(
-      1, std::max(Grid->horizontalHeader()->minimumSectionSize(), Grid->viewport()->width() - x));
+  // The Y column takes what the X column leaves, so neither cuts a value.
+  Grid->setColumnWidth(0, xWidth_);
+  Grid->setColumnWidth(1, std::max(Grid->horizontalHeader()->minimumSectionSize(),
+                                   Grid->viewport()->width() - xWidth_));
 }
 
 void TEEEArrayViewer::Refresh(TFLObject& element) {
@@ -187,6 +180,12 @@ void TEEEArrayViewer::Refresh(TFLObject& element) {
   Grid->setGeometry(0, gridTop, width(), std::max(0, height() - gridTop));
   if (Listing && Listing->Box) Listing->Arrange();  // the box's content grows with the table
   Grid->setHorizontalHeaderLabels({ColumnX.front(), ColumnY.front()});
+  // The X column as wide as its longest value needs, at least its 80 pixels.
+  const QFontMetrics fm(Grid->font());
+  const int margin =
+      2 * (Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid) + 1) + 4;
+  xWidth_ = kXColumnWidth;
+  for (const QString& t : ColumnX) xWidth_ = std::max(xWidth_, fm.horizontalAdvance(t) + margin);
   FitColumns();
   const int rows = static_cast<int>(ColumnX.size()) - 1;
   Grid->setRowCount(rows);

@@ -78,6 +78,10 @@ class TEEEArrayViewer : public TEEEintrag {
  private:
   // The Y column takes what the X column leaves of the viewport.
   void FitColumns();
+  static constexpr int kXColumnWidth = 80;
+  // What the X column's longest value needs, at least kXColumnWidth;
+  // measured once per fill, not at every resize.
+  int xWidth_ = kXColumnWidth;
 };
 
 }  // namespace qx
