@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QTimer>
 
-#include "channels/uTerminal.h"
 #include "editing/uChannelTable.h"
 #include "editing/uEEChoices.h"
 #include "editing/uEditPanel.h"
@@ -609,8 +608,8 @@ TEST_F(EnterOnRunPageButtons, ClickOnceAsSpaceDoes) {
   TFarEnd far;
   std::string error;
   ASSERT_TRUE(far.Start(error)) << error;
-  const std::string project =
-      "QXCOMPORT\r\nport \"" + far.Port() + "\"\r\n" +
+  ASSERT_NO_FATAL_FAILURE(RunOverSerialLine(
+      far,
       "QXSHEET\r\nname \"A\"\r\n"
       "QXBUTTON\r\ndenom \"Start\"\r\nsource \"#10\"\r\nposition x=30 y=30\r\n"
       "size x=120 y=50\r\nmode standard\r\n"
@@ -619,12 +618,7 @@ TEST_F(EnterOnRunPageButtons, ClickOnceAsSpaceDoes) {
       "QXNUMERICOUT\r\nsource \"#12\"\r\nposition x=30 y=120\r\nsize x=200 y=40\r\n"
       "edittext \"5\"\r\n"
       "QXSTRINGSEND\r\nsource \"#13\"\r\nposition x=30 y=200\r\nsize x=200 y=40\r\n"
-      "edittext \"hi\"\r\n";
-  ASSERT_NO_FATAL_FAILURE(OpenProject(TempFile("enter.qxproj", project)));
-  Click(form->TabBar->Tabs[0]);
-  Click(form->ButtonConnect);
-  ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected.load(); }));
-  (void)far.Received(200);
+      "edittext \"hi\"\r\n"));
 
   const auto& list = CurrentSheet->ElementList;
   ASSERT_EQ(list.size(), 4u);

@@ -13,7 +13,6 @@
 #include <functional>
 
 #include "channels/uComPort.h"
-#include "channels/uTerminal.h"
 #include "editing/uEEChoices.h"
 #include "editing/uSheet.h"
 #include "editing/uSheetTabs.h"
@@ -81,18 +80,13 @@ TEST_F(WindowSwitchKeepsFields, RunPageSendersSendWhatWasTyped) {
   TFarEnd far;
   std::string error;
   ASSERT_TRUE(far.Start(error)) << error;
-  const std::string project =
-      "QXCOMPORT\r\nport \"" + far.Port() + "\"\r\n" +
+  ASSERT_NO_FATAL_FAILURE(RunOverSerialLine(
+      far,
       "QXSHEET\r\nname \"A\"\r\n"
       "QXNUMERICOUT\r\nsource \"#4\"\r\nposition x=30 y=30\r\nsize x=200 y=40\r\n"
       "edittext \"12\"\r\n"
       "QXSTRINGSEND\r\nsource \"#5\"\r\nposition x=30 y=100\r\nsize x=200 y=40\r\n"
-      "edittext \"ab\"\r\n";
-  ASSERT_NO_FATAL_FAILURE(OpenProject(TempFile("switch.qxproj", project)));
-  Click(form->TabBar->Tabs[0]);
-  Click(form->ButtonConnect);
-  ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected.load(); }));
-  (void)far.Received(200);
+      "edittext \"ab\"\r\n"));
   const auto& list = CurrentSheet->ElementList;
   ASSERT_EQ(list.size(), 2u);
   TSenderField* number = dynamic_cast<TQXNumericOut*>(list[0])->Edit();

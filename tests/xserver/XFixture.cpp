@@ -13,6 +13,7 @@
 #include <map>
 
 #include "channels/uComPort.h"
+#include "channels/uTerminal.h"
 #include "foundation/uFileLoader.h"
 #include "foundation/uSettingLoader.h"
 #include "shell/EmbeddedModalForm.h"
@@ -20,7 +21,9 @@
 #include "shell/uInterfaceSheet.h"
 #include "shell/uPortBox.h"
 #include "widgets/IconButton.h"
+#include "widgets/uRibbonButton.h"
 #include "widgets/uTabBar.h"
+#include "xserver/FarEnd.h"
 
 // Xlib last: its macros (KeyPress, None, Bool ...) would break the Qt headers.
 #include <X11/XKBlib.h>
@@ -111,6 +114,15 @@ void XAppFixture::TearDown() {
   ProcessFor(20);
   if (dpy_) XCloseDisplay(dpy_);
   dpy_ = nullptr;
+}
+
+void XAppFixture::RunOverSerialLine(TFarEnd& far, const std::string& sheets) {
+  const std::string project = "QXCOMPORT\r\nport \"" + far.Port() + "\"\r\n" + sheets;
+  ASSERT_NO_FATAL_FAILURE(OpenProject(TempFile("serial-line.qxproj", project)));
+  Click(form->TabBar->Tabs[0]);
+  Click(form->ButtonConnect);
+  ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected.load(); }));
+  (void)far.Received(200);
 }
 
 void XAppFixture::Activate() {

@@ -29,6 +29,8 @@ class TComPort;
 
 namespace qx::test {
 
+class TFarEnd;
+
 // Keyboard modifiers held while a key is pressed.
 enum TMod : unsigned { ModNone = 0, ModShift = 1, ModCtrl = 2, ModAlt = 4 };
 
@@ -104,6 +106,11 @@ class XAppFixture : public ::testing::Test {
     }
     return nullptr;
   }
+
+  // A project of a serial port on the far end's line and these sheets,
+  // opened, on the Run page and connected; what the far end got meanwhile
+  // is read away.
+  void RunOverSerialLine(TFarEnd& far, const std::string& sheets);
 
   // A temporary file that holds text (CR LF lines as projects are written).
   std::string TempFile(const std::string& name, const std::string& text);
