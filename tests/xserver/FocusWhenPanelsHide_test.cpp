@@ -606,8 +606,6 @@ class EnterOnRunPageButtons : public XAppFixture {};
 
 TEST_F(EnterOnRunPageButtons, ClickOnceAsSpaceDoes) {
   TFarEnd far;
-  std::string error;
-  ASSERT_TRUE(far.Start(error)) << error;
   ASSERT_NO_FATAL_FAILURE(RunOverSerialLine(
       far,
       "QXSHEET\r\nname \"A\"\r\n"

@@ -78,8 +78,6 @@ class WindowSwitchKeepsFields : public XAppFixture {
 // and confirmed, once.
 TEST_F(WindowSwitchKeepsFields, RunPageSendersSendWhatWasTyped) {
   TFarEnd far;
-  std::string error;
-  ASSERT_TRUE(far.Start(error)) << error;
   ASSERT_NO_FATAL_FAILURE(RunOverSerialLine(
       far,
       "QXSHEET\r\nname \"A\"\r\n"

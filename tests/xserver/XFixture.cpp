@@ -117,6 +117,8 @@ void XAppFixture::TearDown() {
 }
 
 void XAppFixture::RunOverSerialLine(TFarEnd& far, const std::string& sheets) {
+  std::string error;
+  ASSERT_TRUE(far.Start(error)) << error;
   const std::string project = "QXCOMPORT\r\nport \"" + far.Port() + "\"\r\n" + sheets;
   ASSERT_NO_FATAL_FAILURE(OpenProject(TempFile("serial-line.qxproj", project)));
   Click(form->TabBar->Tabs[0]);

@@ -107,9 +107,9 @@ class XAppFixture : public ::testing::Test {
     return nullptr;
   }
 
-  // A project of a serial port on the far end's line and these sheets,
-  // opened, on the Run page and connected; what the far end got meanwhile
-  // is read away.
+  // The far end's line started; a project of a serial port on it and these
+  // sheets opened, on the Run page and connected; what the far end got
+  // meanwhile read away.
   void RunOverSerialLine(TFarEnd& far, const std::string& sheets);
 
   // A temporary file that holds text (CR LF lines as projects are written).
