@@ -9,6 +9,7 @@ PKGS=(
   qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6
   libcurl4-openssl-dev libserialport-dev libasound2-dev
   socat locales xvfb xauth x11-utils libxtst-dev fonts-dejavu-core
+  openbox  # a window manager for the tests where one matters
   fonts-wqy-microhei  # Chinese texts
   fonts-freefont-ttf  # control bytes on the Terminal page (U+2400-U+2421)
   qt6-translations-l10n  # Qt's own dialogs and buttons in German and Chinese

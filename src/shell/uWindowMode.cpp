@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include "shell/uMain.h"
@@ -92,22 +93,33 @@ void TWindowMode::ToggleFullScreen() {
   if (!form_->windowFlags().testFlag(Qt::FramelessWindowHint)) {
     SavedState = form_->windowState();
     SavedBounds = form_->geometry();
-    const bool shown = form_->isVisible();
-    form_->setWindowFlag(Qt::FramelessWindowHint, true);
+    SetFrameless(true);
     QScreen* screen = form_->screen() ? form_->screen() : QGuiApplication::primaryScreen();
     if (screen) form_->setGeometry(screen->geometry());
-    if (shown) form_->show();
   } else {
-    const bool shown = form_->isVisible();
-    form_->setWindowFlag(Qt::FramelessWindowHint, false);
+    SetFrameless(false);
     if (SavedState.testFlag(Qt::WindowMaximized)) {
       form_->setWindowState(Qt::WindowMaximized);
     } else {
       form_->setWindowState(Qt::WindowNoState);
       form_->setGeometry(SavedBounds);
     }
-    if (shown) form_->show();
   }
+}
+
+void TWindowMode::SetFrameless(bool on) {
+  Qt::WindowFlags flags = form_->windowFlags();
+  flags.setFlag(Qt::FramelessWindowHint, on);
+  QWindow* window = form_->windowHandle();
+  if (!window || !form_->isVisible()) {
+    form_->setWindowFlags(flags);
+    return;
+  }
+  // Straight on the shown window: setWindowFlags would hide it and show it
+  // anew, which takes the keyboard from the field the user types in (and,
+  // without a window manager, leaves no window with it).
+  form_->overrideWindowFlags(flags);
+  window->setFlags(flags);
 }
 
 void TWindowMode::Maximize() {

@@ -51,6 +51,8 @@ class TWindowMode : public QObject, public TTrayHost {
   void HideMenu();
   void ShowMenu();
   void ToggleFullScreen();
+  // The border off or on again, on the window as it is shown.
+  void SetFrameless(bool on);
   // Alive into a bar (or back into the menu strip with bar null).
   void MoveAlive(QWidget* bar);
   // Shows the window again after a change of its flags, with the keyboard.

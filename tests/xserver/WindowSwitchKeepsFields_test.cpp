@@ -1,6 +1,7 @@
 // A window that loses the keyboard and gets it back, through the X server:
 // to another window of the program, to no window at all (as minimising
-// does) and, on the Run page, through Full window. The field the user was
+// does) and, on the Run page, through Full window and Full screen, with
+// and without a window manager. The field the user was
 // typing in is not left for another control: its text, caret, selection
 // and an open rename stay as they were, nothing is applied or sent that was
 // not confirmed, and what is typed afterwards goes on where it stopped.
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <functional>
 
 #include "channels/uComPort.h"
@@ -50,7 +52,7 @@ class WindowSwitchKeepsFields : public XAppFixture {
   // The keyboard to a second window of the program, typed into there, and
   // back; then to no window and back.
   std::vector<TWay> Ways() {
-    return {
+    std::vector<TWay> ways = {
         {"another window",
          [this] {
            other.show();
@@ -62,13 +64,18 @@ class WindowSwitchKeepsFields : public XAppFixture {
            Activate();
            other.hide();
          }},
-        {"no window",
-         [this] {
-           KeyboardToNoWindow();
-           Activate();
-         }},
     };
+    // A window manager gives the keyboard straight back to a window.
+    if (!WindowManagerRuns()) {
+      ways.push_back({"no window", [this] {
+                        KeyboardToNoWindow();
+                        Activate();
+                      }});
+    }
+    return ways;
   }
+
+  void SendersSendWhatWasTyped();
 
   QWidget other;
   QLineEdit* otherEdit = nullptr;
@@ -76,7 +83,7 @@ class WindowSwitchKeepsFields : public XAppFixture {
 
 // Connected over a pty pair: the far end receives exactly what was typed
 // and confirmed, once.
-TEST_F(WindowSwitchKeepsFields, RunPageSendersSendWhatWasTyped) {
+void WindowSwitchKeepsFields::SendersSendWhatWasTyped() {
   TFarEnd far;
   ASSERT_NO_FATAL_FAILURE(RunOverSerialLine(
       far,
@@ -90,26 +97,62 @@ TEST_F(WindowSwitchKeepsFields, RunPageSendersSendWhatWasTyped) {
   TSenderField* number = dynamic_cast<TQXNumericOut*>(list[0])->Edit();
   TSenderField* text = dynamic_cast<TQXStringSend*>(list[1])->Edit();
 
+  // Full screen and Full window change the window's mode: the keys stay
+  // where they were, in the mode and back from it.
+  const QRect normal = form->geometry();
+  const auto fullScreen = [&] {
+    Click(form->ButtonFullScreen);
+    ASSERT_TRUE(form->FullScreenMenu->isVisible());
+    const QRect screen = form->screen()->geometry();
+    ASSERT_TRUE(ProcessUntil([&] { return form->geometry() == screen; })) << "not full screen";
+  };
+  const auto back = [&] {
+    if (form->FullScreenMenu->isVisible()) {
+      Click(form->ButtonFSBack);
+      ASSERT_TRUE(ProcessUntil([&] { return form->geometry() == normal; }))
+          << "not back where it was";
+    }
+    if (form->FullWindowMenu->isVisible()) Click(form->ButtonFWBack);
+    ASSERT_TRUE(form->Menue->isVisible());
+  };
   std::vector<TWay> ways = Ways();
-  ways.push_back({"Full window", [this] {
+  ways.push_back({"Full screen and back", [&] {
+                    fullScreen();
+                    back();
+                  }});
+  ways.push_back({"Full screen", fullScreen});
+  ways.push_back({"Full window", [&] {
                     Click(form->ButtonFullWindow);
                     ASSERT_TRUE(form->FullWindowMenu->isVisible());
                   }});
-  for (const TWay& way : ways) {
+  for (const auto& way : ways) {
     SCOPED_TRACE(way.name);
     // The caret at the end: typing goes on there.
-    number->SetText("12");
+    number->SetText("12.5");
     Click(number);
     Key(XK_End);
     Type("7");
     way.away();
     ASSERT_EQ(QApplication::focusWidget(), number);
-    EXPECT_EQ(number->cursorPosition(), 3);
+    EXPECT_EQ(number->cursorPosition(), 5);
     EXPECT_EQ(far.Received(100), "") << "sent without Return";
     Type("1");
     Key(XK_Return);
-    EXPECT_EQ(far.Received(250), "#4F1271;");
-    if (form->FullWindowMenu->isVisible()) Click(form->ButtonFWBack);
+    EXPECT_EQ(far.Received(250), "#4F12,571;");
+    ASSERT_NO_FATAL_FAILURE(back());
+
+    // The caret inside the text.
+    text->SetText("abcd");
+    Click(text);
+    Key(XK_End);
+    Key(XK_Left);
+    Key(XK_Left);
+    way.away();
+    ASSERT_EQ(QApplication::focusWidget(), text);
+    Type("1");
+    Key(XK_Return);
+    EXPECT_EQ(far.Received(250), "#5Sab1cd;");
+    ASSERT_NO_FATAL_FAILURE(back());
 
     // A selection: what is typed replaces it.
     text->SetText("ab");
@@ -121,8 +164,18 @@ TEST_F(WindowSwitchKeepsFields, RunPageSendersSendWhatWasTyped) {
     Type("cd");
     Key(XK_Return);
     EXPECT_EQ(far.Received(250), "#5Scd;");
-    if (form->FullWindowMenu->isVisible()) Click(form->ButtonFWBack);
+    ASSERT_NO_FATAL_FAILURE(back());
   }
+}
+
+TEST_F(WindowSwitchKeepsFields, RunPageSendersSendWhatWasTyped) {
+  SendersSendWhatWasTyped();
+}
+
+using WindowSwitchUnderAWindowManager = UnderAWindowManager<WindowSwitchKeepsFields>;
+
+TEST_F(WindowSwitchUnderAWindowManager, RunPageSendersSendWhatWasTyped) {
+  SendersSendWhatWasTyped();
 }
 
 // On the Interface page nothing half typed is applied; on the Edit page a

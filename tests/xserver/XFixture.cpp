@@ -278,25 +278,35 @@ void XAppFixture::ClickMenuItem(QMenu* menu, const QString& text) {
   FAIL() << "no menu item " << text.toStdString();
 }
 
-void XAppFixture::Key(unsigned long keysym, unsigned mods) {
+int XAppFixture::SendKey(unsigned long keysym, unsigned mods) {
   const KeyCode code = XKeysymToKeycode(dpy_, keysym);
-  ASSERT_NE(code, 0) << "keysym " << keysym << " not in the keymap";
+  if (code == 0) return 0;
   std::vector<KeyCode> held;
   if (mods & ModShift) held.push_back(XKeysymToKeycode(dpy_, XK_Shift_L));
   if (mods & ModCtrl) held.push_back(XKeysymToKeycode(dpy_, XK_Control_L));
   if (mods & ModAlt) held.push_back(XKeysymToKeycode(dpy_, XK_Alt_L));
-  const int presses = DeliveredInput(QEvent::KeyPress);
-  const int releases = DeliveredInput(QEvent::KeyRelease);
   for (KeyCode m : held) XTestFakeKeyEvent(dpy_, m, True, CurrentTime);
   XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
   XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
   for (auto it = held.rbegin(); it != held.rend(); ++it)
     XTestFakeKeyEvent(dpy_, *it, False, CurrentTime);
   Sync();
-  const int n = static_cast<int>(held.size()) + 1;
+  return static_cast<int>(held.size()) + 1;
+}
+
+void XAppFixture::Key(unsigned long keysym, unsigned mods) {
+  const int presses = DeliveredInput(QEvent::KeyPress);
+  const int releases = DeliveredInput(QEvent::KeyRelease);
+  const int n = SendKey(keysym, mods);
+  ASSERT_NE(n, 0) << "keysym " << keysym << " not in the keymap";
   EXPECT_TRUE(WaitInput(QEvent::KeyRelease, releases + n))
       << "key " << keysym << " not delivered (no focus window?)";
   EXPECT_GE(DeliveredInput(QEvent::KeyPress), presses + n);
+}
+
+void XAppFixture::WindowManagerKey(unsigned long keysym, unsigned mods) {
+  ASSERT_NE(SendKey(keysym, mods), 0) << "keysym " << keysym << " not in the keymap";
+  ProcessFor(15);
 }
 
 void XAppFixture::CloseMenuByKey(QMenu* menu) {
@@ -318,12 +328,26 @@ void XAppFixture::CloseMenuByKey(QMenu* menu) {
 
 void XAppFixture::Type(const std::string& text) {
   for (const char c : text) {
-    const auto sym = static_cast<KeySym>(static_cast<unsigned char>(c));
-    const KeyCode code = XKeysymToKeycode(dpy_, sym);
-    ASSERT_NE(code, 0) << "'" << c << "' not in the keymap";
-    const bool shifted = XkbKeycodeToKeysym(dpy_, code, 0, 0) != sym;
-    Key(sym, shifted ? ModShift : ModNone);
+    unsigned mods = ModNone;
+    ASSERT_TRUE(Typed(c, mods)) << "'" << c << "' not in the keymap";
+    Key(static_cast<unsigned char>(c), mods);
   }
+}
+
+void XAppFixture::TypeAhead(const std::string& text) {
+  for (const char c : text) {
+    unsigned mods = ModNone;
+    ASSERT_TRUE(Typed(c, mods)) << "'" << c << "' not in the keymap";
+    SendKey(static_cast<unsigned char>(c), mods);
+  }
+}
+
+bool XAppFixture::Typed(char c, unsigned& mods) {
+  const auto sym = static_cast<KeySym>(static_cast<unsigned char>(c));
+  const KeyCode code = XKeysymToKeycode(dpy_, sym);
+  if (code == 0) return false;
+  mods = XkbKeycodeToKeysym(dpy_, code, 0, 0) != sym ? ModShift : ModNone;
+  return true;
 }
 
 void XAppFixture::TypeInto(QWidget* edit, const std::string& text) {

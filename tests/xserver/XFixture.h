@@ -20,6 +20,7 @@
 #include "editing/uPropertyEditor.h"
 #include "gui_support/ScriptedDialogs.h"
 #include "shell/uMain.h"
+#include "xserver/XServer.h"
 
 struct _XDisplay;
 
@@ -54,10 +55,16 @@ class XAppFixture : public ::testing::Test {
   void Wheel(int button = 5);
   // One key by its keysym (XK_Tab, XK_Delete, 'a' ...) with modifiers held.
   void Key(unsigned long keysym, unsigned mods = ModNone);
+  // A key the window manager takes for itself (Alt+F4): sent, and the
+  // program's windows are not waited on for it.
+  void WindowManagerKey(unsigned long keysym, unsigned mods = ModNone);
   // Escape on an open menu, once it is on the screen; waits until it closes.
   void CloseMenuByKey(QMenu* menu);
   // Printable ASCII text, key by key (Shift where the keymap needs it).
   void Type(const std::string& text);
+  // Printable ASCII text sent without waiting for it to arrive: typed ahead
+  // of a program that is busy.
+  void TypeAhead(const std::string& text);
   // Types over the edit's text and confirms with Return.
   void TypeInto(QWidget* edit, const std::string& text);
 
@@ -77,6 +84,9 @@ class XAppFixture : public ::testing::Test {
   void ActivateWindow(QWidget* window);
   // Takes the keyboard from every window, as minimising does.
   void KeyboardToNoWindow();
+  // A window manager frames the windows (it gives the keyboard to a window
+  // of its choice where none has it).
+  bool WindowManagerRuns() const { return qx::test::WindowManagerRuns(dpy_); }
 
   // ---- the screen ----
   // The X server's picture of w's area (what is really shown, popups too).
@@ -129,9 +139,36 @@ class XAppFixture : public ::testing::Test {
 
  private:
   bool WaitInput(int type, int count);
+  // Presses and releases the key with its modifiers; how many keys went
+  // down (0: not in the keymap).
+  int SendKey(unsigned long keysym, unsigned mods);
+  // The modifiers the character's key needs; false when no key types it.
+  bool Typed(char c, unsigned& mods);
   void Sync();
   _XDisplay* dpy_ = nullptr;
   QPoint pointer_{-1, -1};
+};
+
+// The tests of Fixture under a window manager (openbox), started once for
+// the suite: it frames the windows, gives a shown window the keyboard and
+// takes part in full screen and closing, as on a desktop.
+template <class Fixture>
+class UnderAWindowManager : public Fixture {
+ protected:
+  static void SetUpTestSuite() {
+    error_.clear();
+    wm_ = std::make_unique<TWindowManager>();
+    if (!wm_->Start(error_)) wm_.reset();
+  }
+  static void TearDownTestSuite() { wm_.reset(); }
+  void SetUp() override {
+    ASSERT_TRUE(wm_) << error_;
+    Fixture::SetUp();
+  }
+
+ private:
+  static inline std::unique_ptr<TWindowManager> wm_;
+  static inline std::string error_;
 };
 
 // Counts the input events the X server delivered to the program's windows.

@@ -11,7 +11,66 @@
 #include <cstring>
 #include <thread>
 
+// Xlib last: its macros would clash with what comes before.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace qx::test {
+
+namespace {
+
+// The window the property names, or 0.
+Window SupportingWindow(Display* dpy, Window on, Atom check) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int rc = XGetWindowProperty(dpy, on, check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                                    &after, &data);
+  Window w = 0;
+  if (rc == Success && items == 1 && format == 32 && data) w = *reinterpret_cast<Window*>(data);
+  if (data) XFree(data);
+  return w;
+}
+
+int IgnoreError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+}  // namespace
+
+bool WindowManagerRuns(Display* dpy) {
+  // The root names a window that names itself: a manager that ended may
+  // have left the root's property behind.
+  const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+  const Window w = SupportingWindow(dpy, DefaultRootWindow(dpy), check);
+  if (!w) return false;
+  XSync(dpy, False);
+  const auto old = XSetErrorHandler(IgnoreError);
+  const bool alive = SupportingWindow(dpy, w, check) == w;
+  XSync(dpy, False);
+  XSetErrorHandler(old);
+  return alive;
+}
+
+namespace {
+
+void StopChild(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      pid = -1;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+}  // namespace
 
 TXvfb::~TXvfb() {
   Stop();
@@ -64,18 +123,51 @@ bool TXvfb::Start(const std::string& screen, std::string& error) {
 }
 
 void TXvfb::Stop() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  for (int i = 0; i < 100; ++i) {
+  StopChild(pid_);
+}
+
+TWindowManager::~TWindowManager() {
+  Stop();
+}
+
+bool TWindowManager::Start(std::string& error) {
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) {
+    error = "no X display for the window manager";
+    return false;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) {
+    error = std::string("fork: ") + std::strerror(errno);
+    XCloseDisplay(dpy);
+    return false;
+  }
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  pid_ = pid;
+  bool up = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!up && std::chrono::steady_clock::now() < deadline) {
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
       pid_ = -1;
-      return;
+      break;  // it ended
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    up = WindowManagerRuns(dpy);
+    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
-  pid_ = -1;
+  XCloseDisplay(dpy);
+  if (!up) {
+    error = "openbox did not start (is the openbox package installed?)";
+    Stop();
+  }
+  return up;
+}
+
+void TWindowManager::Stop() {
+  StopChild(pid_);
 }
 
 }  // namespace qx::test

@@ -7,7 +7,12 @@
 
 #include <string>
 
+struct _XDisplay;
+
 namespace qx::test {
+
+// A window manager has announced itself on the display's root window.
+bool WindowManagerRuns(_XDisplay* dpy);
 
 class TXvfb {
  public:
@@ -19,6 +24,23 @@ class TXvfb {
   // Starts the server with one screen of the given size and sets DISPLAY.
   // False (and why in error) when it did not come up within a few seconds.
   [[nodiscard]] bool Start(const std::string& screen, std::string& error);
+  void Stop();
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A window manager (openbox) on the display: it frames, activates and
+// closes the program's windows as on a desktop. Stopped when the object goes.
+class TWindowManager {
+ public:
+  TWindowManager() = default;
+  ~TWindowManager();
+  TWindowManager(const TWindowManager&) = delete;
+  TWindowManager& operator=(const TWindowManager&) = delete;
+
+  // Starts it on DISPLAY and waits until it manages the screen.
+  [[nodiscard]] bool Start(std::string& error);
   void Stop();
 
  private:
