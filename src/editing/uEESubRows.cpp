@@ -38,7 +38,7 @@ TEEESubLister* TEEESubLister::Add(const QString& caption) {
 void TEEESubLister::Open() {
   if (!TPropertyEditor::ShownObject()) return;
   SetPropIndex();
-  TEESubListing::ShowSubListing(SubListing);
+  TEESubListing::ShowSubListing(SubListing, Button);
 }
 
 // ---- curve row ----------------------------------------------------------------
@@ -96,7 +96,7 @@ void TEEEEingColSub::PickColor() {
 void TEEEEingColSub::Open() {
   if (!TPropertyEditor::ShownObject()) return;
   SetPropIndex();
-  TEESubListing::ShowSubListing(SubListing);
+  TEESubListing::ShowSubListing(SubListing, Button);
 }
 
 void TEEEEingColSub::Commit() {

@@ -487,8 +487,9 @@ void TEESubListing::LeaveListing() {
   S.entryIndex = S.savedEntryIndex;
 }
 
-void TEESubListing::ShowSubListing(TEESubListing* sub) {
+void TEESubListing::ShowSubListing(TEESubListing* sub, QWidget* opener) {
   if (!sub) return;
+  sub->Opener = opener;
   // Leaving the rows underneath applies what was typed there.
   TPropertyEditor::CommitPending();
   RefreshRows(sub);
@@ -530,6 +531,10 @@ void TEESubListing::BackClick() {
     S.currentSub = nullptr;
   }
   TPropertyEditor::RefreshListing();
+  // The keys stay in the panel: left to itself, the focus would fall to the
+  // sheet, where Delete removes the instrument.
+  if (QWidget* opener = sub->Opener; opener && opener->isVisible() && opener->isEnabled())
+    opener->setFocus(Qt::OtherFocusReason);
 }
 
 void TEESubListing::Begin(QPointer<TEESubListing>& var, TEEListing* parent,
@@ -616,6 +621,8 @@ TRibbonButton* EEArrowButton(QWidget* row, int x, int y) {
   b->SetPicture(EEArrowPicture(true));
   b->SetPicLeft(3);
   b->SetPicTop(2);
+  // Back from its sub-listing the focus returns here.
+  SetUserFocusOnly(b, false);
   return b;
 }
 

@@ -203,13 +203,15 @@ class TEESubListing : public TEEListing {
  public:
   TEEListing* ParentListing = nullptr;
   TEEListing* BackTarget = nullptr;
+  // The arrow that opened it: the focus goes back there.
+  QPointer<QWidget> Opener;
 
   // Refused: sub-listings come only from CreateSubListing.
   static TEESubListing* Create();
   static TEESubListing* CreateSubListing(TEEListing* parentListing, TEEListing* backTarget);
   static void EnterListing(TEESubListing* sub);
   static void LeaveListing();
-  static void ShowSubListing(TEESubListing* sub);
+  static void ShowSubListing(TEESubListing* sub, QWidget* opener = nullptr);
   // Every sub-listing of the current listing and the back bar hidden.
   static void HideAll();
   static void BackClick();

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <functional>
 #include <set>
 
 #include "editing/uEESubRows.h"
@@ -176,6 +177,65 @@ TEST_F(TabKeepsToItsPanel, SubListingsWithTheirBackButton) {
     Remove(e);
   }
   EXPECT_GE(walked, 8);
+}
+
+// Back from a sub-listing, by Return on "Zurück" or by a click on it, the
+// keys stay in the panel: the focus is on the arrow that opened it, so
+// Delete and the arrow keys reach no instrument and Tab goes on round.
+TEST_F(TabKeepsToItsPanel, BackFromASubListingToItsArrow) {
+  ShowEditPage();
+  int back = 0;
+  // Opens sub by its arrow, types where it takes typing, goes back.
+  std::function<void(TRibbonButton*, TEESubListing*)> openAndBack = [&](TRibbonButton* opener,
+                                                                        TEESubListing* sub) {
+    Click(opener);
+    ASSERT_EQ(TPropertyEditor::CurrentSubListing(), sub);
+    for (const auto& [inner, innerSub] : Openers(sub)) {
+      ASSERT_NO_FATAL_FAILURE(openAndBack(inner, innerSub));
+      ASSERT_EQ(TPropertyEditor::CurrentSubListing(), sub);
+    }
+    QLineEdit* field = nullptr;
+    for (TEEEintrag* e : sub->Entries)
+      for (QLineEdit* edit : e->findChildren<QLineEdit*>())
+        if (!field && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly()) field = edit;
+    if (field) {
+      Click(field);
+      Key(XK_End);
+    }
+    if (++back % 2) {
+      for (int i = 0; QApplication::focusWidget() != TPropertyEditor::BackButton(); ++i) {
+        ASSERT_LT(i, 60) << "Tab never reached the back button";
+        Key(XK_Tab);
+      }
+      Key(XK_Return);
+    } else {
+      Click(TPropertyEditor::BackButton());
+    }
+    Settle();
+    ASSERT_NE(TPropertyEditor::CurrentSubListing(), sub);
+    EXPECT_EQ(QApplication::focusWidget(), opener) << FocusName().toStdString();
+  };
+  for (const TElementClass& cls : TQXElement::Classes()) {
+    TQXElement* e = Place(cls);
+    if (!e) continue;
+    const QPointer<TQXElement> kept(e);
+    TEEListing* main = TPropertyEditor::CurrentListing();
+    ASSERT_TRUE(main);
+    for (const auto& [opener, sub] : Openers(main)) {
+      SCOPED_TRACE(cls.SetName + ", back " + std::to_string(back + 1));
+      ASSERT_NO_FATAL_FAILURE(openAndBack(opener, sub));
+      const QPoint at = e->pos();
+      Key(XK_Delete);
+      Key(XK_Right);
+      Settle();
+      ASSERT_TRUE(kept) << "removed";
+      EXPECT_EQ(e->pos(), at) << "moved";
+      Key(XK_Tab);
+      EXPECT_TRUE(Panel()->isAncestorOf(QApplication::focusWidget())) << FocusName().toStdString();
+    }
+    Remove(e);
+  }
+  EXPECT_GE(back, 8);
 }
 
 // The background's listing, opened while an instrument is still selected:
