@@ -14,6 +14,7 @@
 #include "editing/uSheetTabs.h"
 #include "foundation/uSettingLoader.h"
 #include "foundation/uStrSearch.h"
+#include "shell/uInterfaceSheet.h"
 #include "shell/uMain.h"
 #include "shell/uSheetSelect.h"
 #include "widgets/uLangStrings.h"
@@ -70,7 +71,10 @@ void TFileHandling::MarkUnchanged() {
 bool TFileHandling::AskToKeep() {
   // While a project is read or written nothing is asked (New and Open are
   // refused then anyway; a close ends the load).
-  if (Busy() || !Changed()) return true;
+  if (Busy()) return true;
+  // A name typed and not confirmed is part of what would be lost.
+  CommitPendingEdits();
+  if (!Changed()) return true;
   switch (Dialogs().SaveQuestion(
       MainForm, Tr("ufilehandling.sfilechanged",
                    "Das Projekt wurde ge\xC3\xA4ndert. \xC3\x84nderungen speichern?"))) {
@@ -186,9 +190,8 @@ void TFileHandling::SaveAs() {
     if (StripExtension(file) == file) file += std::string(".") + kProjectExtension;
     FileLoad->ProjectFile = file;
     FileLoad->ProjectPath = ExtractDir(file);
-    // What was typed into a row and not yet confirmed goes into the file
-    // too, not only into the element once the panel hides.
-    TPropertyEditor::CommitPending();
+    // Into the file too, not only into the element once the panel hides.
+    CommitPendingEdits();
     const TLoadSaveResult result = FileLoad->SaveProject();
     UpdateTitle(true);
     ReportSave(result);
@@ -202,9 +205,14 @@ void TFileHandling::Save() {
     SaveAs();
     return;
   }
-  TPropertyEditor::CommitPending();
+  CommitPendingEdits();
   ReportSave(FileLoad->SaveProject());
   TPropertyEditor::HideListing();
+}
+
+void TFileHandling::CommitPendingEdits() {
+  TPropertyEditor::CommitPending();
+  if (InterfaceSheet) InterfaceSheet->CommitPending();
 }
 
 void TFileHandling::ReportSave(TLoadSaveResult result) {

@@ -7,8 +7,8 @@
 #include <QString>
 #include <string>
 
-#include "widgets/uDialogs.h"
 #include "foundation/uFileLoader.h"
+#include "widgets/uDialogs.h"
 
 namespace qx {
 
@@ -62,6 +62,9 @@ class TFileHandling {
 
  private:
   bool Busy() const;
+  // What was typed into a property row or a field of the Interface page and
+  // not yet confirmed goes into the project, as leaving the field would.
+  static void CommitPendingEdits();
   void ReportSave(TLoadSaveResult result);
   void ReportOpenError();
   std::string startDir_;  // the process's directory at creation

@@ -1,5 +1,6 @@
 #include "shell/uInterfaceSheet.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -880,6 +881,15 @@ void TInterfaceSheet::FitBoxColumn() {
     TPortBox::StackBoxes();
   }
   fitting_ = false;
+}
+
+void TInterfaceSheet::CommitPending() {
+  auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  if (!edit || !isAncestorOf(edit) || !edit->isModified()) return;
+  if (PageOf(edit))
+    EditEditingDone(edit);  // a range edit: Return confirms it, not editingFinished
+  else
+    emit edit->editingFinished();
 }
 
 void TInterfaceSheet::BackgroundClick() {

@@ -112,6 +112,9 @@ class TInterfaceSheet : public QWidget {
   void EditExit(QLineEdit* edit);
   void EditEnter(QLineEdit* edit);
   void BackgroundClick();
+  // The field with the focus, typed into and not confirmed, is applied as
+  // confirming it would (before the project is saved or left).
+  void CommitPending();
   // Fills the message from the ports that failed to open and shows it.
   void ShowConnectFailed();
   void HideConnectMessage();
