@@ -3,14 +3,15 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
 
-#include "widgets/uLangStrings.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "shell/EmbeddedModalForm.h"
+#include "widgets/uLangStrings.h"
 
 namespace qx {
 
@@ -148,14 +149,26 @@ void TFormLoadSave::Close() {
 void TFormLoadSave::BlockInput(bool on) {
   if (on == blocking_) return;
   blocking_ = on;
-  if (on)
+  if (on) {
     qApp->installEventFilter(this);
-  else
-    qApp->removeEventFilter(this);
+    return;
+  }
+  qApp->removeEventFilter(this);
+  // In the order typed, once the caller has returned to the event loop.
+  for (auto& [window, key] : heldKeys_)
+    if (window) QCoreApplication::postEvent(window, key.release());
+  heldKeys_.clear();
 }
 
-bool TFormLoadSave::eventFilter(QObject*, QEvent* event) {
-  return blocking_ && IsUserInput(event->type());
+bool TFormLoadSave::eventFilter(QObject* watched, QEvent* event) {
+  if (!blocking_ || !IsUserInput(event->type())) return false;
+  // A key is not lost: it comes again to its window once the page has
+  // closed, as typing ahead of a busy program does. The rest (a click or
+  // the wheel on the page) has nothing to act on.
+  const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+  if (key && watched->isWindowType() && heldKeys_.size() < kHeldKeys)
+    heldKeys_.emplace_back(watched, static_cast<QKeyEvent*>(event->clone()));
+  return true;
 }
 
 }  // namespace qx

@@ -181,6 +181,7 @@ void TFocusKeeper::FocusIn(QWidget* w, int reason) {
   const bool fit = FocusFit(w) && (!UserFocusOnly(w) || user || (restored && Remembered(w)));
   if (fit && !handedOn) {
     Remember(w);
+    if (caret_.widget == w) caret_.held = false;  // the caret is the user's again
     return;
   }
   if (!fit && user && tab) {
@@ -246,7 +247,13 @@ void TFocusKeeper::Check() {
     QWidget* main = mainArea_(window);
     if (FocusFit(main)) target = main;
   }
-  if (!target || target == focus) return;
+  if (!target) return;
+  if (target == focus) {
+    // Handed on to the very widget it belongs to, but as by Tab: a line
+    // edit selected all its text, which the next key would replace.
+    RestoreCaret(target);
+    return;
+  }
   checking_ = true;
   target->setFocus(Qt::OtherFocusReason);
   checking_ = false;
@@ -271,11 +278,15 @@ void TFocusKeeper::WindowLeft(QWidget* w, QEvent* event) {
 void TFocusKeeper::KeepCaret(QWidget* w) {
   const QLineEdit* e = LineEditOf(w);
   if (!e) return;
-  caret_ = {w, e->text(), e->cursorPosition(), e->selectionStart(), e->selectionLength()};
+  // Left again before the focus came back to stay (an overlay passing it
+  // round): what it shows now is not where the user left it.
+  if (caret_.widget == w && caret_.held) return;
+  caret_ = {w, e->text(), e->cursorPosition(), e->selectionStart(), e->selectionLength(), true};
 }
 
 void TFocusKeeper::RestoreCaret(QWidget* w) {
   if (!w || caret_.widget != w) return;
+  caret_.held = false;
   QLineEdit* e = LineEditOf(w);
   if (!e || e->text() != caret_.text) return;
   if (caret_.selStart >= 0 && caret_.selLength > 0) {

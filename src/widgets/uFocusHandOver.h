@@ -88,6 +88,7 @@ class TFocusKeeper final : public QObject {
     int cursor = 0;
     int selStart = -1;
     int selLength = 0;
+    bool held = false;  // kept since the widget last had the focus to stay
   } caret_;
 };
 

@@ -26,6 +26,7 @@
 #include "shell/EmbeddedModalForm.h"
 #include "shell/uFileHandling.h"
 #include "shell/uInterfaceSheet.h"
+#include "shell/uLoadSaveForm.h"
 #include "shell/uPortBox.h"
 #include "shell/uRunSheet.h"
 #include "widgets/IconButton.h"
@@ -240,6 +241,36 @@ TEST_F(FocusWhenPanelsHide, EnterOrSpaceAfterwardsRemovesNothing) {
     }
     EXPECT_EQ(SheetList[0]->ElementList.size(), 2u);
   }
+}
+
+// Keys typed while a save is under way are not lost: they are held while
+// its progress page shows and typed once it has closed. (Ctrl+O pressed
+// just after Ctrl+S got lost so, on a busy machine.)
+TEST_F(FocusWhenPanelsHide, KeysTypedDuringASaveComeAfterIt) {
+  ASSERT_NO_FATAL_FAILURE(OpenProject(
+      TempFile("sender.qxproj",
+               "QXSHEET\r\nname \"A\"\r\n"
+               "QXNUMERICOUT\r\nsource \"#4\"\r\nposition x=30 y=30\r\nsize x=200 y=40\r\n"
+               "edittext \"12\"\r\n")));
+  ShowPage(0);
+  TSenderField* field = dynamic_cast<TQXNumericOut*>(CurrentSheet->ElementList.at(0))->Edit();
+  Click(field);
+  Key(XK_End);
+  // Typed ahead as soon as the save blocks input.
+  bool typed = false;
+  QTimer ahead;
+  ahead.setInterval(1);
+  QObject::connect(&ahead, &QTimer::timeout, [&] {
+    if (typed || !FormLoadSave || !FormLoadSave->InputBlocked()) return;
+    typed = true;
+    TypeAhead("34");
+  });
+  ahead.start();
+  Click(form->IconButtonSave);  // the save runs inside the click
+  ahead.stop();
+  ASSERT_TRUE(typed) << "the save never blocked input";
+  EXPECT_TRUE(ProcessUntil([&] { return field->text() == "1234"; })) << field->text().toStdString();
+  EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 // A page switch takes the focus away from the ribbon it hides: a clicked
