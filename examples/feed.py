@@ -47,7 +47,7 @@ def main():
                 ready, _, _ = select.select([back], [], [], left)
                 if ready:
                     data, _ = back.recvfrom(4096)
-                    print("vom Panel:", data.decode("utf-8", "replace"))
+                    print("from the panel:", data.decode("utf-8", "replace"))
     except KeyboardInterrupt:
         pass
 
