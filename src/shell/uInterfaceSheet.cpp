@@ -1,14 +1,17 @@
 #include "shell/uInterfaceSheet.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdlib>
 
 #include "channels/uComPort.h"
@@ -89,19 +92,27 @@ std::string HashNumber(int32_t v) {
   return s;
 }
 
-// Baud rate and time-out: a negative number is taken positive (and shown so),
-// an unreadable text leaves the value unchanged.
-void ReadPositive(QComboBox* box, int32_t& value) {
+// Baud rate and time-out: what the text becomes once confirmed, a negative
+// number taken positive.
+QString PositiveText(const QString& text) {
   bool ok = false;
-  const int32_t v = TextToInt(S(box->currentText()), ok);
+  const int32_t v = TextToInt(S(text), ok);
+  if (!ok || v >= 0) return text;
+  const int64_t abs = -static_cast<int64_t>(v);
+  return QString::number(abs > INT32_MAX ? INT32_MAX : abs);
+}
+
+// A negative number is taken positive (and shown so), an unreadable text
+// leaves the value unchanged.
+void ReadPositive(QComboBox* box, int32_t& value) {
+  const QString text = PositiveText(box->currentText());
+  bool ok = false;
+  const int32_t v = TextToInt(S(text), ok);
   if (!ok) return;
-  if (v < 0) {
-    const int64_t abs = -static_cast<int64_t>(v);
-    value = abs > INT32_MAX ? INT32_MAX : static_cast<int32_t>(abs);
+  value = v;
+  if (text != box->currentText()) {
     const QSignalBlocker block(box);
-    box->setEditText(QString::number(value));
-  } else {
-    value = v;
+    box->setEditText(text);
   }
 }
 
@@ -114,14 +125,13 @@ void SetComboText(QComboBox* box, const std::string& text) {
   box->setEditText(Q(text));
 }
 
-// The list position follows a text typed but not confirmed; the text and
-// its cursor stay.
-void FollowText(QComboBox* box) {
-  const QString text = box->currentText();
-  if (box->findText(text) == box->currentIndex()) return;
+// The list position follows a text typed but not confirmed, as text will
+// be once confirmed; the cursor stays.
+void FollowText(QComboBox* box, const QString& text) {
+  if (text == box->currentText() && box->findText(text) == box->currentIndex()) return;
   const int cursor = box->lineEdit()->cursorPosition();
   SetComboText(box, S(text));
-  box->lineEdit()->setCursorPosition(cursor);
+  box->lineEdit()->setCursorPosition(std::min<int>(cursor, static_cast<int>(text.size())));
 }
 
 void SetEditText(QLineEdit* edit, const std::string& text) {
@@ -188,6 +198,7 @@ TInterfaceSheet::TInterfaceSheet(QWidget* parent) : QWidget(parent) {
   Frame->SetBrushColor(0x808080);
   Frame->SetPenColor(0x808080);
   Frame->setGeometry(0, 0, kColumnWidth, 1);
+  Frame->hide();  // until the first box
 
   NotebookPorts = new QStackedWidget(content);
   NotebookPorts->setGeometry(376, 16, 504, 392);
@@ -254,7 +265,10 @@ void TInterfaceSheet::BuildPages() {
     p.RangeRow.push_back(a);
     p.RangeRow.push_back(b);
     for (QWidget* w : p.RangeRow) w->hide();
-    for (QLineEdit* e : {a, b}) e->installEventFilter(this);
+    for (QLineEdit* e : {a, b}) {
+      e->installEventFilter(this);
+      e->setAcceptDrops(false);  // a drop is a paste, and nothing is pasted here
+    }
     p.Page = page;
     p.Panel = panel;
     p.AddrPanel = nullptr;
@@ -592,6 +606,11 @@ void TInterfaceSheet::TCPConnSettingUpdate() {
 
 // ---- writing a page back ------------------------------------------------------
 
+void TInterfaceSheet::BeforeWriteBack(TQXPort& port) {
+  port.HideStatusLight();
+  ForgetConnectFailure(TPortBox::SelectedBox);
+}
+
 void TInterfaceSheet::AfterWriteBack() {
   if (TPortBox::SelectedBox) TPortBox::SelectedBox->UpdateText();
 }
@@ -599,7 +618,7 @@ void TInterfaceSheet::AfterWriteBack() {
 void TInterfaceSheet::ComboBoxPortEditingDone() {
   auto* p = dynamic_cast<TComPort*>(SelectedPort());
   if (!p) return;
-  p->HideStatusLight();
+  BeforeWriteBack(*p);
   p->PortName = S(ComboBoxPort->currentText());
   ReadPositive(ComboBoxBaudrate, p->BaudRate);
   if (const int i = ComboBoxDatenbit->currentIndex(); i >= 0) p->DataBits = i == 0 ? 7 : 8;
@@ -611,7 +630,7 @@ void TInterfaceSheet::ComboBoxPortEditingDone() {
 void TInterfaceSheet::ParamsUDPPortEditingDone() {
   auto* p = dynamic_cast<TUDPPort*>(SelectedPort());
   if (!p) return;
-  p->HideStatusLight();
+  BeforeWriteBack(*p);
   p->LocalIp = S(ComboBoxUDPLocalIP->currentText());
   p->LocalPort = S(EditUDPLocalPort->text());
   p->ClientIp = S(ComboBoxUDPClientIP->currentText());
@@ -622,7 +641,7 @@ void TInterfaceSheet::ParamsUDPPortEditingDone() {
 void TInterfaceSheet::ParamsURLPortEditingDone() {
   auto* p = dynamic_cast<TURLPort*>(SelectedPort());
   if (!p) return;
-  p->HideStatusLight();
+  BeforeWriteBack(*p);
   p->Url = S(EditBoxURL->text());
   ReadPositive(ComboBoxTimeout, p->Timeout);
   p->UserName = S(EditBoxUser->text());
@@ -633,7 +652,7 @@ void TInterfaceSheet::ParamsURLPortEditingDone() {
 void TInterfaceSheet::ParamsTCPServerEditingDone() {
   auto* p = dynamic_cast<TTCPServer*>(SelectedPort());
   if (!p) return;
-  p->HideStatusLight();
+  BeforeWriteBack(*p);
   p->ListenIp = S(ComboBoxTCPServerLocalIP->currentText());
   p->ListenPort = S(EditTCPServerLocalPort->text());
   AfterWriteBack();
@@ -642,7 +661,7 @@ void TInterfaceSheet::ParamsTCPServerEditingDone() {
 void TInterfaceSheet::ParamsTCPConnEditingDone() {
   auto* p = dynamic_cast<TTCPConnection*>(SelectedPort());
   if (!p) return;
-  p->HideStatusLight();
+  BeforeWriteBack(*p);
   p->LocalIp = S(ComboBoxTCPConnLocalIP->currentText());
   p->LocalPort = S(EditTCPConnLocalPort->text());
   p->ClientIp = S(ComboBoxTCPConnClientIP->currentText());
@@ -755,6 +774,11 @@ int TInterfaceSheet::WheelStepTarget(const QStringList& items, const QString& sh
   return target;
 }
 
+QString TInterfaceSheet::ConfirmedText(const QComboBox* box) const {
+  const QString text = box->currentText();
+  return box == ComboBoxBaudrate || box == ComboBoxTimeout ? PositiveText(text) : text;
+}
+
 void TInterfaceSheet::StepList(QComboBox* box, bool down) {
   QStringList items;
   for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
@@ -780,19 +804,24 @@ bool TInterfaceSheet::eventFilter(QObject* watched, QEvent* event) {
       }
       case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool upDown = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if (upDown && mods == Qt::NoModifier) {
-          // The arrows step as the wheel does, from the text shown.
-          StepList(box, key->key() == Qt::Key_Down);
+        const int k = key->key();
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        if (k == Qt::Key_F4 || (k == Qt::Key_Down && (mods & Qt::AltModifier))) {
+          // The list about to open marks the value shown, not an earlier one.
+          FollowText(box, ConfirmedText(box));
+          return false;
+        }
+        // The keys with which the box steps through its list (Ctrl+arrow is
+        // the edit's) step as the wheel does, from the text shown.
+        const bool arrow = (k == Qt::Key_Up || k == Qt::Key_Down) && !(mods & Qt::ControlModifier);
+        if (arrow || k == Qt::Key_PageUp || k == Qt::Key_PageDown) {
+          StepList(box, k == Qt::Key_Down || k == Qt::Key_PageDown);
           return true;
         }
-        if (key->key() == Qt::Key_F4 || (upDown && mods == Qt::AltModifier)) FollowText(box);
         return false;
       }
       case QEvent::MouseButtonPress:
-        // The list about to open marks the value shown, not an earlier one.
-        FollowText(box);
+        FollowText(box, ConfirmedText(box));
         return false;
       default:
         return false;
@@ -809,7 +838,8 @@ bool TInterfaceSheet::eventFilter(QObject* watched, QEvent* event) {
         }
         // Only digits are typed (and Backspace erases); keys that move the
         // caret, select or delete act as in any field. Pasting would type
-        // what the filter keeps out.
+        // what the filter keeps out: no way of pasting puts anything in
+        // (the keys here, the menu, the middle button and drops below).
         if (key->matches(QKeySequence::Paste)) return true;
         const QString t = key->text();
         const bool typed = !t.isEmpty() && t.at(0).isPrint();
@@ -817,11 +847,30 @@ bool TInterfaceSheet::eventFilter(QObject* watched, QEvent* event) {
         const bool digit = t.size() == 1 && t[0] >= '0' && t[0] <= '9';
         return !digit;  // every other character is dropped
       }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+        // The middle button pastes the X selection.
+        return static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+      case QEvent::ContextMenu: {
+        // The edit's own menu, its paste grey (the item's text is the
+        // toolkit's own, in the toolkit's language, its keys after a tab).
+        QMenu* menu = edit->createStandardContextMenu();
+        const QString paste = QLineEdit::tr("&Paste");
+        for (QAction* a : menu->actions()) {
+          if (a->text().section('\t', 0, 0) == paste) a->setEnabled(false);
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+      }
       case QEvent::FocusIn:
         EditEnter(edit);
         break;
       case QEvent::FocusOut:
-        EditExit(edit);
+        // A menu over the edit (its own) does not leave it: its items act
+        // on the text and selection as they are.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) EditExit(edit);
         break;
       default:
         break;
@@ -897,22 +946,34 @@ void TInterfaceSheet::BackgroundClick() {
 }
 
 void TInterfaceSheet::ShowConnectFailed() {
+  failedPorts_.clear();
+  for (const TPortBox* box : TPortBox::PortBoxList) {
+    const TQXPort* p = box->Port;
+    if (!p || p->Disabled || p->Connected.load() || p->LastErrorText.empty()) continue;
+    failedPorts_.push_back({box, box->TitleLabel->text() + "  " + box->InfoLabel->text() + "  " +
+                                     Q(p->LastErrorText)});
+  }
+  ShowFailedPorts();
+}
+
+void TInterfaceSheet::ForgetConnectFailure(const TPortBox* box) {
+  const auto it = std::find_if(failedPorts_.begin(), failedPorts_.end(),
+                               [box](const TFailedPort& f) { return f.Box == box; });
+  if (it == failedPorts_.end()) return;
+  failedPorts_.erase(it);
+  ShowFailedPorts();
+}
+
+void TInterfaceSheet::ShowFailedPorts() {
+  if (failedPorts_.empty()) {
+    HideConnectMessage();
+    return;
+  }
   QString text = Tr("uinterfacesheet.sconnectfailed",
                     "Verbindung fehlgeschlagen. Diese Schnittstellen lie\xC3\x9F"
                     "en sich nicht \xC3\xB6"
                     "ffnen:");
-  bool any = false;
-  for (const TPortBox* box : TPortBox::PortBoxList) {
-    const TQXPort* p = box->Port;
-    if (!p || p->Disabled || p->Connected.load() || p->LastErrorText.empty()) continue;
-    text +=
-        "\n" + box->TitleLabel->text() + "  " + box->InfoLabel->text() + "  " + Q(p->LastErrorText);
-    any = true;
-  }
-  if (!any) {
-    HideConnectMessage();
-    return;
-  }
+  for (const TFailedPort& f : failedPorts_) text += "\n" + f.Line;
   ConnectMessage->setText(text);
   const int h = ConnectMessage->heightForWidth(ConnectMessage->width());
   ConnectMessage->resize(ConnectMessage->width(), std::max(h, 40));
@@ -931,6 +992,7 @@ void TInterfaceSheet::PlaceConnectMessage() {
 }
 
 void TInterfaceSheet::HideConnectMessage() {
+  failedPorts_.clear();
   ConnectMessage->hide();
   ConnectMessage->clear();
 }

@@ -21,6 +21,7 @@
 
 namespace qx {
 
+class TPortBox;
 class TQXPort;
 class TShapeFrame;
 
@@ -118,6 +119,9 @@ class TInterfaceSheet : public QWidget {
   // Fills the message from the ports that failed to open and shows it.
   void ShowConnectFailed();
   void HideConnectMessage();
+  // The port of this box was edited or removed: the message no longer
+  // names it, and goes with the last port it names.
+  void ForgetConnectFailure(const TPortBox* box);
   void PlaceConnectMessage();
   void InterfDeleteMarked();
   void LangUpdate();
@@ -149,12 +153,24 @@ class TInterfaceSheet : public QWidget {
   void FillCommon(TSettingsPage& page, TQXPort& port);
   void SetPanelHeight(TSettingsPage& page, int height);
   TQXPort* SelectedPort() const;
+  // Writing a page back: the port's last test or connect result no longer
+  // applies.
+  void BeforeWriteBack(TQXPort& port);
   void AfterWriteBack();
+  void ShowFailedPorts();
 
   int ScrollBarRoom() const;
-  // A wheel notch or an arrow key in a focused editable list.
+  // A wheel notch or a stepping key in a focused editable list.
   static void StepList(QComboBox* box, bool down);
+  // The box's text as confirming it will make it.
+  QString ConfirmedText(const QComboBox* box) const;
 
+  // The ports the connect message names, with their lines.
+  struct TFailedPort {
+    const TPortBox* Box;
+    QString Line;
+  };
+  std::vector<TFailedPort> failedPorts_;
   bool pagesBuilt_ = false;
   int boxWidth_;
   bool fitting_ = false;

@@ -128,6 +128,7 @@ TPortBox::~TPortBox() {
     SelectedBox = nullptr;
     if (InterfaceSheet) InterfaceSheet->NotebookPorts->hide();
   }
+  if (InterfaceSheet) InterfaceSheet->ForgetConnectFailure(this);
 }
 
 void TPortBox::Init(int32_t kind, const char* iconName) {
@@ -228,6 +229,7 @@ int32_t TPortBox::TopOf(TPortBox* box) {
   }
   if (InterfaceSheet) {
     InterfaceSheet->Frame->resize(InterfaceSheet->Frame->width(), top + box->height() + 1);
+    InterfaceSheet->Frame->show();
     InterfaceSheet->BoxContainer->setMinimumHeight(InterfaceSheet->Frame->height());
   }
   return top;
@@ -241,7 +243,9 @@ void TPortBox::ArrangeBoxes() {
 void TPortBox::StackBoxes() {
   if (PortBoxList.empty()) {
     if (InterfaceSheet) {
+      // One pixel high, but not shown: alone it would be a stray line.
       InterfaceSheet->Frame->resize(InterfaceSheet->Frame->width(), 1);
+      InterfaceSheet->Frame->hide();
       InterfaceSheet->BoxContainer->setMinimumHeight(1);
     }
     return;

@@ -6,9 +6,12 @@
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QStringList>
 #include <QTableWidget>
 #include <functional>
@@ -173,8 +176,8 @@ TEST_F(InterfaceLists, AWheelNotchStepsFromTheValueShownForThisPort) {
 }
 
 // A rate typed but not confirmed steps as it would once confirmed: a
-// negative one from its positive value. The arrow keys step as the wheel
-// does, and a list opened over a typed rate marks that rate.
+// negative one from its positive value. The arrow and page keys step as
+// the wheel does, and a list opened over a typed rate marks that rate.
 TEST_F(InterfaceLists, AnUnconfirmedRateStepsFromTheRateItWillBe) {
   TComPort* port = ShowSerialPort();
   ASSERT_TRUE(port);
@@ -191,6 +194,9 @@ TEST_F(InterfaceLists, AnUnconfirmedRateStepsFromTheRateItWillBe) {
       {"negative, wheel up", "-9600", [&] { Wheel(4); }, 7200},
       {"negative, arrow down", "-9600", [&] { Key(XK_Down); }, 14400},
       {"not listed, arrow up", "100000", [&] { Key(XK_Up); }, 57600},
+      {"not listed, page down", "250000", [&] { Key(XK_Next); }, 460800},
+      {"negative, page up", "-9600", [&] { Key(XK_Prior); }, 7200},
+      {"negative, Shift+arrow up", "-9600", [&] { Key(XK_Up, ModShift); }, 7200},
       {"listed, arrow down", "300", [&] { Key(XK_Down); }, 600},
   };
   for (const Step& s : steps) {
@@ -205,24 +211,70 @@ TEST_F(InterfaceLists, AnUnconfirmedRateStepsFromTheRateItWillBe) {
   }
 
   // The arrow left the list at 600; a rate typed over it, and the list
-  // opened by its arrow: the typed rate is marked; an unlisted one marks
+  // opened by its arrow or F4: the rate it will be is marked (a negative
+  // one's positive value, which the box then shows); an unlisted one marks
   // no item of its own (the list marks where the pointer is), but never
   // the earlier 600.
   const int earlier = box->findText("600");
-  for (const char* typed : {"9600", "250000"}) {
-    SCOPED_TRACE(typed);
+  struct Open {
+    const char* typed;
+    bool byKey;          // F4, else a click on the arrow
+    const char* marked;  // nullptr: not listed
+  };
+  const Open opens[] = {
+      {"9600", false, "9600"},
+      {"250000", false, nullptr},
+      {"-9600", false, "9600"},
+      {"-9600", true, "9600"},
+  };
+  for (const Open& o : opens) {
+    SCOPED_TRACE(std::string(o.typed) + (o.byKey ? ", F4" : ", arrow"));
     Click(box->lineEdit());
     Key(XK_a, ModCtrl);
-    Type(typed);
-    Click(box, QPoint(box->width() - 8, box->height() / 2));
+    Type(o.typed);
+    if (o.byKey)
+      Key(XK_F4);
+    else
+      Click(box, QPoint(box->width() - 8, box->height() / 2));
     ASSERT_TRUE(ProcessUntil([box] { return box->view()->isVisible(); })) << "no list";
-    if (box->findText(typed) >= 0)
-      EXPECT_EQ(box->view()->currentIndex().row(), box->findText(typed));
+    if (o.marked)
+      EXPECT_EQ(box->view()->currentIndex().row(), box->findText(o.marked));
     else
       EXPECT_NE(box->view()->currentIndex().row(), earlier);
-    EXPECT_EQ(box->currentText(), typed);
+    EXPECT_EQ(box->currentText(), o.marked ? o.marked : o.typed);
     Key(XK_Escape);
     ASSERT_TRUE(ProcessUntil([box] { return !box->view()->isVisible(); }));
+  }
+}
+
+// The time-out list steps from the text shown as the rate list does.
+TEST_F(InterfaceLists, TheTimeOutStepsFromTheTextShown) {
+  OpenInterfacePage();
+  TPortBox* box = SelectBox(form->BitBtnURL);
+  ASSERT_TRUE(box && box->Port);
+  auto& port = dynamic_cast<TURLPort&>(*box->Port);
+  QComboBox* list = InterfaceSheet->ComboBoxTimeout;
+  TypeInto(list, "30000");
+  ASSERT_EQ(port.Timeout, 30000);
+  struct Step {
+    const char* typed;
+    unsigned long key;
+    const char* shown;  // afterwards
+    int32_t want;
+  };
+  const Step steps[] = {
+      {"-5000", XK_Next, "60000", 60000},
+      {"90000", XK_Prior, "60000", 60000},
+      {"90000", XK_Next, "90000", 60000},  // nothing listed above it: unchanged
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.typed) + (s.key == XK_Next ? ", Page Down" : ", Page Up"));
+    Click(list->lineEdit());
+    Key(XK_a, ModCtrl);
+    Type(s.typed);
+    Key(s.key);
+    EXPECT_EQ(list->currentText().toStdString(), s.shown);
+    EXPECT_EQ(port.Timeout, s.want);
   }
 }
 
@@ -260,6 +312,111 @@ TEST_F(InterfaceLists, RangeEditsTypeDigitsAndMoveTheCaret) {
   }
   Key(XK_Return);
   EXPECT_EQ(port->FilterLow, 17);
+}
+
+// No way of pasting puts text into a range edit, digits or not: only typed
+// digits reach it. A paste changes nothing, neither the text selected in
+// the edit nor the field a text was dragged from.
+TEST_F(InterfaceLists, NoWayOfPastingPutsTextIntoARangeEdit) {
+  OpenInterfacePage();
+  TInterfaceSheet* page = InterfaceSheet;
+  TPortBox* box = SelectBox(form->BitBtnURL);
+  ASSERT_TRUE(box && box->Port);
+  auto& port = dynamic_cast<TURLPort&>(*box->Port);
+  Click(page->CheckBoxURLFilter, QPoint(8, 10));
+  ASSERT_TRUE(port.FilterActive);
+  QLineEdit* edit = page->EditURLA;
+  // The user name field stands for any field whose text can be dragged.
+  QLineEdit* source = page->EditBoxUser;
+  source->setDragEnabled(true);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  // The menu item that shows these keys.
+  auto menuItem = [](QMenu* menu, QKeySequence::StandardKey keys) -> QAction* {
+    const QString shown = QKeySequence(keys).toString(QKeySequence::NativeText);
+    for (QAction* a : menu->actions())
+      if (a->text().endsWith('\t' + shown)) return a;
+    return nullptr;
+  };
+  auto openMenu = [&]() -> QPointer<QMenu> {
+    QMenu* menu = nullptr;
+    ProcessUntil([&] {
+      for (QMenu* m : edit->findChildren<QMenu*>())
+        if (m->isVisible()) menu = m;
+      return menu != nullptr;
+    });
+    return menu;
+  };
+  auto dragFrom = [&](QLineEdit* from, QWidget* to) {
+    Click(from);
+    Key(XK_a, ModCtrl);
+    const int first = QFontMetrics(from->font()).horizontalAdvance(from->text().left(1));
+    DragAndDrop(from, QPoint(5 + first / 2, from->height() / 2), to, to->rect().center());
+  };
+  struct Way {
+    const char* name;
+    std::function<void()> paste;
+  };
+  const Way ways[] = {
+      {"Ctrl+V", [&] { Key(XK_v, ModCtrl); }},
+      {"Shift+Insert", [&] { Key(XK_Insert, ModShift); }},
+      {"context menu",
+       [&] {
+         Click(edit, std::nullopt, 3);
+         const QPointer<QMenu> menu = openMenu();  // it may go once used
+         ASSERT_TRUE(menu) << "no menu";
+         QAction* paste = menuItem(menu, QKeySequence::Paste);
+         ASSERT_TRUE(paste) << "the menu has no paste";
+         Click(menu, menu->actionGeometry(paste).center());
+         if (menu && menu->isVisible()) CloseMenuByKey(menu);  // a grey item keeps it open
+       }},
+      {"middle click (the X selection)",
+       [&] {
+         Click(page->EditBoxURL);  // away from the range edit first
+         Click(edit, std::nullopt, 2);
+       }},
+      {"drop", [&] { dragFrom(source, edit); }},
+  };
+  for (const char* text : {"34", "ab-1.5x"}) {
+    TypeInto(source, text);
+    ASSERT_EQ(port.UserName, text);
+    for (const Way& w : ways) {
+      SCOPED_TRACE(std::string(text) + ", " + w.name);
+      TypeInto(edit, "72");
+      ASSERT_EQ(port.FilterLow, 72);
+      Key(XK_a, ModCtrl);  // selected: a paste would replace it
+      clipboard->setText(QString::fromLatin1(text));
+      clipboard->setText(QString::fromLatin1(text), QClipboard::Selection);
+      w.paste();
+      EXPECT_EQ(edit->text().toStdString(), edit->hasFocus() ? "72" : "#72");
+      Click(edit);
+      Key(XK_Return);
+      EXPECT_EQ(port.FilterLow, 72);
+      EXPECT_EQ(edit->text(), "72");
+      EXPECT_EQ(source->text().toStdString(), text);
+    }
+    // The same drop into the password field beside it does arrive there.
+    Click(page->EditBoxPasswort);
+    Key(XK_a, ModCtrl);
+    Key(XK_BackSpace);
+    dragFrom(source, page->EditBoxPasswort);
+    EXPECT_EQ(page->EditBoxPasswort->text().toStdString(), text);
+  }
+  Shot("range-edit-pasting");
+
+  // The menu's other items act on the edit as in any field: its cut takes
+  // the selected number.
+  TypeInto(edit, "72");
+  Key(XK_a, ModCtrl);
+  Click(edit, std::nullopt, 3);
+  const QPointer<QMenu> menu = openMenu();
+  ASSERT_TRUE(menu);
+  QAction* cut = menuItem(menu, QKeySequence::Cut);
+  ASSERT_TRUE(cut);
+  EXPECT_TRUE(cut->isEnabled());
+  Click(menu, menu->actionGeometry(cut).center());
+  ASSERT_TRUE(ProcessUntil([&] { return !menu || !menu->isVisible(); }));
+  EXPECT_EQ(edit->text(), "");
+  EXPECT_EQ(clipboard->text(), "72");
 }
 
 // A parity, data bit count or stop bit code the lists do not hold stays

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -266,6 +268,80 @@ void XAppFixture::Drag(QWidget* w, QPoint from, QPoint to, int steps) {
   Release(1);
 }
 
+namespace {
+
+// Where the drag last reached one of the program's windows.
+class TDragSeen final : public QObject {
+ public:
+  QPoint Pos{-1, -1};
+  QWindow* Window = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched->isWindowType() &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+      Window = static_cast<QWindow*>(watched);
+      Pos = static_cast<QDropEvent*>(event)->position().toPoint();
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void XAppFixture::DragAndDrop(QWidget* w, QPoint from, QWidget* target, QPoint to) {
+  ASSERT_TRUE(w && target);
+  TDragSeen seen;
+  qApp->installEventFilter(&seen);
+  MoveTo(w, from);
+  Press(1);
+  const QPoint start = w->mapToGlobal(from);
+  const QPoint end = target->mapToGlobal(to);
+  const QPoint inWindow = target->mapTo(target->window(), to);
+  // Moves in steps, the last one onto the target; lets go once the drag has
+  // told the target's window that it is there (bounded: then the last
+  // motion is sent again now and then, in case the drag began after it).
+  constexpr int kSteps = 8;
+  int tick = 0;
+  bool done = false;
+  QTimer drive;
+  drive.setInterval(10);
+  QObject::connect(&drive, &QTimer::timeout, [&] {
+    ++tick;
+    if (tick <= kSteps) {
+      const QPoint p = start + (end - start) * tick / kSteps;
+      XTestFakeMotionEvent(dpy_, -1, p.x(), p.y(), CurrentTime);
+      Sync();
+      return;
+    }
+    const bool there = seen.Pos == inWindow && seen.Window == target->window()->windowHandle();
+    if (!there && tick < kSteps + 300) {
+      if (tick % 20 == 0) {
+        XTestFakeMotionEvent(dpy_, -1, end.x() + 1, end.y(), CurrentTime);
+        XTestFakeMotionEvent(dpy_, -1, end.x(), end.y(), CurrentTime);
+        Sync();
+      }
+      return;
+    }
+    XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+    Sync();
+    done = true;
+    drive.stop();
+  });
+  drive.start();
+  const bool finished = ProcessUntil([&] { return done; }, kInputWaitMs);
+  drive.stop();
+  if (!finished) {
+    XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+    Sync();
+  }
+  EXPECT_TRUE(finished) << "the drag did not end";
+  EXPECT_EQ(seen.Pos, inWindow) << "the drag never reached the target";
+  pointer_ = end;
+  ProcessFor(30);
+  qApp->removeEventFilter(&seen);
+}
+
 void XAppFixture::ClickMenuItem(QMenu* menu, const QString& text) {
   ASSERT_TRUE(menu);
   ASSERT_TRUE(ProcessUntil([menu] { return menu->isVisible(); })) << "the menu did not open";
@@ -311,8 +387,9 @@ void XAppFixture::WindowManagerKey(unsigned long keysym, unsigned mods) {
 
 void XAppFixture::CloseMenuByKey(QMenu* menu) {
   ASSERT_TRUE(menu);
-  ASSERT_TRUE(ProcessUntil([menu] {
-    return menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed();
+  const QPointer<QMenu> open(menu);  // a menu may delete itself once closed
+  ASSERT_TRUE(ProcessUntil([open] {
+    return open && open->isVisible() && open->windowHandle() && open->windowHandle()->isExposed();
   })) << "the menu did not open";
   const KeyCode code = XKeysymToKeycode(dpy_, XK_Escape);
   const int presses = DeliveredInput(QEvent::KeyPress);
@@ -322,7 +399,8 @@ void XAppFixture::CloseMenuByKey(QMenu* menu) {
   // The press closes the menu; its release goes to a window that is gone,
   // so only the press and the closing are waited for.
   EXPECT_TRUE(WaitInput(QEvent::KeyPress, presses + 1)) << "Escape not delivered";
-  EXPECT_TRUE(ProcessUntil([menu] { return !menu->isVisible(); })) << "the menu stayed open";
+  EXPECT_TRUE(ProcessUntil([open] { return !open || !open->isVisible(); }))
+      << "the menu stayed open";
   ProcessFor(30);
 }
 

@@ -45,6 +45,10 @@ class XAppFixture : public ::testing::Test {
   void Click(QWidget* w, std::optional<QPoint> pos = std::nullopt, int button = 1);
   void DoubleClick(QWidget* w, std::optional<QPoint> pos = std::nullopt);
   void Drag(QWidget* w, QPoint from, QPoint to, int steps = 6);
+  // Drag and drop with the left button: pressed at from in w (where a drag
+  // starts, such as selected text), let go at to in target. The drag runs
+  // an event loop of its own, from which the rest of the way is driven.
+  void DragAndDrop(QWidget* w, QPoint from, QWidget* target, QPoint to);
   // Waits for the open menu, then clicks the item with this text.
   void ClickMenuItem(QMenu* menu, const QString& text);
   void MoveTo(QWidget* w, QPoint pos);

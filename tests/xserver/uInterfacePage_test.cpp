@@ -18,6 +18,7 @@
 #include "shell/uInterfaceSheet.h"
 #include "shell/uPortBox.h"
 #include "shell/uStatusFrame.h"
+#include "widgets/IconButton.h"
 #include "widgets/uRibbonButton.h"
 #include "widgets/uTabBar.h"
 #include "xserver/XFixture.h"
@@ -216,6 +217,83 @@ TEST_F(InterfacePage, PartlyFailedConnectShowsTheFailedBoxDuringTheRun) {
   Click(form->TabBar->Tabs[0]);
   Click(form->ButtonDisconnect);
   EXPECT_FALSE(Terminal->Connected.load());
+}
+
+// The report of a failed connect names the ports that did not open; a port
+// whose settings are changed or that is removed leaves it, and with no port
+// left in it the report goes.
+TEST_F(InterfacePage, ConnectReportLeavesPortsThatAreChangedOrRemoved) {
+  OpenInterfacePage();
+  TInterfaceSheet* page = InterfaceSheet;
+  ASSERT_EQ(TPortBox::PortBoxList.size(), 1u);
+  Click(form->BitBtnCom);
+  ASSERT_EQ(TPortBox::PortBoxList.size(), 2u);
+  TPortBox* boxes[] = {TPortBox::PortBoxList[0], TPortBox::PortBoxList[1]};
+  const std::string devices[] = {"/dev/qx-no-such-tty-a", "/dev/qx-no-such-tty-b"};
+  for (int i : {0, 1}) dynamic_cast<TComPort&>(*boxes[i]->Port).PortName = devices[i];
+  TPortBox::UpdateTextAll();
+  Click(form->TabBar->Tabs[0]);
+  Click(form->ButtonConnect);
+  ASSERT_FALSE(Terminal->Connected.load());
+  QLabel* msg = page->ConnectMessage;
+  ASSERT_TRUE(ProcessUntil([msg] { return msg->isVisible(); }));
+  auto names = [msg](const std::string& device) {
+    return msg->text().contains(QString::fromStdString(device));
+  };
+  EXPECT_TRUE(names(devices[0]) && names(devices[1])) << msg->text().toStdString();
+
+  // The first port's device changed: the report names only the second.
+  Click(boxes[0], QPoint(boxes[0]->width() / 2, 10));
+  TypeInto(page->ComboBoxPort, "/dev/null");
+  EXPECT_FALSE(names(devices[0])) << msg->text().toStdString();
+  EXPECT_TRUE(names(devices[1])) << msg->text().toStdString();
+  EXPECT_TRUE(msg->isVisible());
+  Shot("interface-report-one-left");
+
+  // The second port removed: nothing left to report.
+  Click(boxes[1], QPoint(boxes[1]->width() / 2, 10));
+  Click(form->BitBtnEntf);
+  ASSERT_EQ(TPortBox::PortBoxList.size(), 1u);
+  EXPECT_FALSE(msg->isVisible());
+  EXPECT_FALSE(names(devices[1])) << msg->text().toStdString();
+
+  // The same once the one port named is edited.
+  dynamic_cast<TComPort&>(*boxes[0]->Port).PortName = devices[0];
+  Click(form->TabBar->Tabs[0]);
+  Click(form->ButtonConnect);
+  ASSERT_TRUE(ProcessUntil([msg] { return msg->isVisible(); }));
+  Click(boxes[0], QPoint(boxes[0]->width() / 2, 10));
+  TypeInto(page->ComboBoxBaudrate, "9600");
+  EXPECT_FALSE(msg->isVisible());
+}
+
+// A page without ports shows no box column at all: no line where the
+// boxes would be.
+TEST_F(InterfacePage, APageWithoutPortsShowsNothingWhereTheBoxesWouldBe) {
+  Click(form->IconButtonNeu);
+  ASSERT_TRUE(dialogs.Messages.empty());
+  OpenInterfacePage();
+  ASSERT_TRUE(TPortBox::PortBoxList.empty());
+  // Pixels of the column not in the page's background colour (the page
+  // shown before it counts as well, until the column is painted).
+  auto others = [] {
+    const QImage column = OnScreen(InterfaceSheet->PanelPB);
+    const QColor background = ColorToQColor(0xD2EAEC);
+    int n = 0;
+    for (int y = 0; y < column.height(); ++y)
+      for (int x = 0; x < column.width(); ++x) n += column.pixelColor(x, y) != background;
+    return n;
+  };
+  EXPECT_TRUE(ProcessUntil([&] { return others() == 0; }, 3000)) << others();
+  Shot("interface-no-ports");
+  // A port added shows its box on the column's frame as before.
+  Click(form->BitBtnUDP);
+  ASSERT_EQ(TPortBox::PortBoxList.size(), 1u);
+  TPortBox* box = TPortBox::PortBoxList.front();
+  EXPECT_TRUE(ProcessUntil([box] {
+    return Pixel(InterfaceSheet->BoxContainer, QPoint(100, 0)) == ColorToQColor(0x808080) &&
+           Pixel(box, QPoint(100, 2)) == ColorToQColor(kPortBoxColor);
+  }));
 }
 
 // An address too long for its box (a link-local one with its zone) ends in
