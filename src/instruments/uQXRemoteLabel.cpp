@@ -113,7 +113,8 @@ void TQXRemoteLabel::InitListing() {
   TEEETitelActive::Add(Tr("uqxremotelabel.srlbltitel", "Fernanzeige"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenfeld::Add(cap::Name(), A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom));
+  TEEEZeichenfeld::Add(cap::Name(),
+                       A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength));
   TEEEEingang::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource));
   TEEELinie::Add();
   TEEEIntPaar::Add(cap::Position(), cap::X(), cap::Y(),
