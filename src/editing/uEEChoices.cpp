@@ -5,10 +5,11 @@
 #include <algorithm>
 
 #include "editing/uEEFields.h"
-#include "widgets/uLangStrings.h"
+#include "editing/uQXControls.h"
 #include "foundation/uFileLoader.h"
 #include "foundation/uNumText.h"
 #include "foundation/uSettingLoader.h"
+#include "widgets/uLangStrings.h"
 #include "widgets/uRibbonButton.h"
 
 namespace qx {
@@ -51,6 +52,7 @@ TEEEZeichenUAuswahl::TEEEZeichenUAuswahl() {
 
 void TEEEZeichenUAuswahl::Store(TEEAcc<std::string> text, TEEAcc<bool> flag) {
   if (!Building()) return;
+  EELimitLength(Edit, text.MaxLength);
   Text = std::move(text);
   Flag = std::move(flag);
 }
@@ -86,7 +88,9 @@ void TEEEZeichenUAuswahl::Commit() {
   if (Edit->isModified()) ApplyText();
 }
 
+// Formula rows take what an element keeps of a formula.
 TEEEEingangUAuswahl::TEEEEingangUAuswahl() {
+  EELimitLength(Edit, kMaxSourceLength);
   Marker = EELabel(this, 128, 10, 8, 20);
   Marker->setText("=");
 }
@@ -100,6 +104,7 @@ TEEEEingangUAuswahl* TEEEEingangUAuswahl::Add(TEEAcc<std::string> source, TEEAcc
 }
 
 TEEEAusgangUAuswahl::TEEEAusgangUAuswahl() {
+  EELimitLength(Edit, kMaxSourceLength);
   Marker = EELabel(this, 118, 10, 12, 20);
   Marker->setText("=>");
 }
@@ -120,6 +125,7 @@ TEEEEingang::TEEEEingang() {
   Marker = EELabel(this, 128, 10, 8, 20);
   Marker->setText("=");
   Edit = EEEdit(this, 140, 7, 220, 20);
+  EELimitLength(Edit, kMaxSourceLength);
   connect(Edit, &QLineEdit::editingFinished, this, [this] { Apply(); });
 }
 

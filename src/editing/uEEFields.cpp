@@ -38,6 +38,10 @@ QLineEdit* EEEdit(QWidget* row, int x, int y, int w, int h) {
   return e;
 }
 
+void EELimitLength(QLineEdit* edit, int32_t maxLength) {
+  if (maxLength > 0) edit->setMaxLength(maxLength);
+}
+
 void EESetRowColor(QWidget* row, TColor color) {
   row->setAutoFillBackground(true);
   QPalette pal = row->palette();
@@ -177,7 +181,10 @@ TEEEZeichenfeld::TEEEZeichenfeld() {
 TEEEZeichenfeld* TEEEZeichenfeld::Add(const QString& caption, TEEAcc<std::string> acc) {
   auto* r = Take<TEEEZeichenfeld>();
   r->Label->setText(caption);
-  if (TPropertyEditor::ListingMode() == TListingMode::Build) r->Acc = std::move(acc);
+  if (TPropertyEditor::ListingMode() == TListingMode::Build) {
+    EELimitLength(r->Edit, acc.MaxLength);
+    r->Acc = std::move(acc);
+  }
   return r;
 }
 

@@ -176,6 +176,9 @@ class TEEERealDoppel : public TEEEDoppelFeld {
 
 QLabel* EELabel(QWidget* row, int x, int y, int w, int h);
 QLineEdit* EEEdit(QWidget* row, int x, int y, int w, int h);
+// The edit takes no more characters than its setter keeps (0: no limit), so
+// typing and pasting stop where the element would cut.
+void EELimitLength(QLineEdit* edit, int32_t maxLength);
 void EESetRowColor(QWidget* row, TColor color);
 // The text shown for a real (standard conversion, process separator).
 QString EERealText(double value);

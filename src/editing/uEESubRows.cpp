@@ -8,6 +8,7 @@
 
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
+#include "editing/uQXControls.h"
 #include "foundation/uNumText.h"
 #include "widgets/uDialogs.h"
 #include "widgets/uLangStrings.h"
@@ -48,6 +49,7 @@ TEEEEingColSub::TEEEEingColSub() {
   Marker = EELabel(this, 128, 10, 8, 20);
   Marker->setText("=");
   Edit = EEEdit(this, 140, 7, 151, 20);
+  EELimitLength(Edit, kMaxSourceLength);  // a curve's formula
   Swatch = new TEESwatch(this);
   Swatch->setGeometry(290, 7, 37, 28);
   Button = EEArrowButton(this, 332, 7);

@@ -54,6 +54,9 @@ template <class V>
 struct TEEAcc {
   std::function<V(TFLObject&, int32_t)> Get;
   std::function<void(TFLObject&, int32_t, const V&)> Set;
+  // A text setter that keeps at most this many characters: its row takes
+  // no more. 0: no limit.
+  int32_t MaxLength = 0;
 };
 
 // Accessor pairs of class C from the forms the entry sets accept (data
@@ -79,6 +82,13 @@ struct TEEAccessors {
   template <class G, class S>
   static TEEAcc<std::string> Text(G g, S s) {
     return Of<std::string>(g, s);
+  }
+  // A text whose setter keeps only its first maxLength characters.
+  template <class G, class S>
+  static TEEAcc<std::string> Text(G g, S s, int32_t maxLength) {
+    TEEAcc<std::string> acc = Of<std::string>(g, s);
+    acc.MaxLength = maxLength;
+    return acc;
   }
   template <class G, class S>
   static TEEAcc<TColor> Color(G g, S s) {

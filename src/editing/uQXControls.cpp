@@ -124,13 +124,13 @@ void TQXElement::SetRunVisible(bool visible) {
 }
 
 void TQXElement::SetDenom(const std::string& value) {
-  Denom = Utf8Left(value, 32);
+  Denom = Utf8Left(value, kMaxDenomLength);
   UpdateCaption();
   FollowEditFrame();
 }
 
 void TQXElement::SetSource(const std::string& value) {
-  Source = Utf8Left(value, 255);
+  Source = Utf8Left(value, kMaxSourceLength);
   SourceChanged();
   FollowEditFrame();
 }

@@ -40,6 +40,12 @@ inline constexpr TColor kCompiledColor = 0x85C47D;
 inline constexpr TColor kFailedColor = 0x2222BD;
 inline constexpr TColor kEmptyColor = 0xC0C0C0;
 inline constexpr int32_t kMaxCoordinate = 9000;
+// The most characters an element keeps of its name, of a formula and of a
+// display's unit text. The rows that edit them take no more, so a row never
+// shows more than is kept.
+inline constexpr int32_t kMaxDenomLength = 32;
+inline constexpr int32_t kMaxSourceLength = 255;
+inline constexpr int32_t kMaxUnitLength = 10;
 
 // One element class as start-up registers it.
 struct TElementClass {
@@ -99,9 +105,9 @@ class TQXElement : public QWidget, public TFormulaElement, public TFLObject {
   bool GetDisabled() const { return Disabled; }
   void SetDisabled(bool value) { Disabled = value; }
   std::string GetDenom() const { return Denom; }
-  void SetDenom(const std::string& value);  // cut to 32 characters
+  void SetDenom(const std::string& value);  // cut to kMaxDenomLength characters
   std::string GetSource() const { return Source; }
-  void SetSource(const std::string& value);  // cut to 255 characters
+  void SetSource(const std::string& value);  // cut to kMaxSourceLength characters
   int32_t GetLeft() const { return x(); }
   void SetLeft(int32_t value);
   int32_t GetTop() const { return y(); }

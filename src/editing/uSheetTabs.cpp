@@ -13,6 +13,7 @@
 
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "widgets/uLangStrings.h"
+#include "widgets/uTabBar.h"
 
 namespace qx {
 
@@ -105,13 +106,12 @@ void TTab::paintEvent(QPaintEvent*) {
   } else {
     p.fillRect(rect(), ColorToQColor(InactiveColor));
   }
-  const int tw = TextWidthOf(Caption, f);
-  const int th = TextHeightOf(f);
-  const int tx = Active ? (h / 2 + w - tw + 3) / 2 : (h / 6 + w - tw) / 2;
-  const int ty = (h - th) / 2;
-  p.setFont(f);
-  p.setPen(Qt::black);
-  p.drawText(QPoint(tx, ty + QFontMetrics(f).ascent()), Caption);
+  // Centred right of the slant or the chamfer; a long caption is cut at
+  // its end and keeps clear of them and of the right edge.
+  if (Active)
+    DrawTabCaption(p, f, Caption, h / 2 + 5, w - 2, h, Qt::black);
+  else
+    DrawTabCaption(p, f, Caption, h / 6 + 2, w - 2, h, Qt::black);
 
   if (Active) {
     DrawLine(p, LightLineColor, 1, 0, h, h - 1);

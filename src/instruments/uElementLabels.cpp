@@ -131,13 +131,70 @@ bool TElementText::SurelyFits() const {
 
 const QString& TElementText::ShownText() const {
   if (!shown_) {
-    // Wrapped and multi-line texts are clipped as they are.
-    if (elide_ == Qt::ElideNone || wordWrap_ || text_.contains(u'\n') || SurelyFits())
+    tall_ = false;
+    // Multi-line texts are clipped as they are.
+    if (wordWrap_)
+      shown_ = WrapWideWords();
+    else if (elide_ == Qt::ElideNone || text_.contains(u'\n') || SurelyFits())
       shown_ = text_;
     else
       shown_ = ElidedTextOf(text_, font_, rect_.width(), elide_);
   }
   return *shown_;
+}
+
+QString TElementText::WrapWideWords() const {
+  if (!text_.contains(u'\n') && SurelyFits()) return text_;
+  // Laid out as the plain way wraps, but breaking a word that no line
+  // holds; such a break becomes a line break of its own, so the plain way
+  // draws the same lines with nothing of the word clipped left and right.
+  QString laid = text_;
+  for (QChar& c : laid) {
+    if (c == u'\n')
+      c = QChar::LineSeparator;
+    else if (c == u'\r')
+      c = u' ';
+  }
+  QTextLayout layout(laid, font_);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QString shown;
+  int lines = 0;
+  qsizetype from = 0;
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(std::max(0, rect_.width()));
+    const qsizetype start = line.textStart();
+    if (lines++ > 0) {
+      const QChar before = laid[start - 1];
+      if (!before.isSpace()) {
+        shown += QStringView(text_).sliced(from, start - from);
+        shown += u'\n';
+        from = start;
+      }
+    }
+  }
+  layout.endLayout();
+  shown += QStringView(text_).sliced(from);
+  if (lines > 1) {
+    const int h =
+        QFontMetrics(font_).boundingRect(QRect(0, 0, rect_.width(), 0), Flags(), shown).height();
+    tall_ = h > rect_.height();
+  }
+  return shown;
+}
+
+Qt::Alignment TElementText::Alignment() const {
+  ShownText();
+  return AlignmentNow();
+}
+
+Qt::Alignment TElementText::AlignmentNow() const {
+  if (!wordWrap_ || !tall_) return alignment_;
+  return (alignment_ & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
 }
 
 namespace {
@@ -184,17 +241,17 @@ void TElementText::MakePaintFont(QPainter& p, const QWidget& element) const {
 
 int TElementText::Flags() const {
   const bool rtl = text_.isRightToLeft();
-  int flags = QStyle::visualAlignment(rtl ? Qt::RightToLeft : Qt::LeftToRight, alignment_) |
+  int flags = QStyle::visualAlignment(rtl ? Qt::RightToLeft : Qt::LeftToRight, AlignmentNow()) |
               Qt::TextExpandTabs | (rtl ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
   if (wordWrap_) flags |= Qt::TextWordWrap;
   return flags;
 }
 
 void TElementText::LayOut(TKept& k) const {
+  const QString& shown = ShownText();  // before the flags, which follow it
   k.Flags = Flags();
   const int flags = k.Flags;
   const bool rtl = flags & Qt::TextForceRightToLeft;
-  const QString& shown = ShownText();
   if (!LaysOutHere(shown, paintFont_, flags, rtl)) return;
 
   // Line breaks as line separators, carriage returns as blanks, tabs to
@@ -311,8 +368,9 @@ void TElementText::Paint(QPainter& p, const QWidget& element, const QPalette& pa
     // Where the element's own font is this text's, the painter has it
     // already: setting it anew would look its font engines up again.
     if (!(p.font() == font_)) p.setFont(font_);
-    element.style()->drawItemText(&p, rect_, kept ? kept->Flags : Flags(), *pal, enabled,
-                                  ShownText(), QPalette::WindowText);
+    const QString& shown = ShownText();  // before the flags, which follow it
+    element.style()->drawItemText(&p, rect_, kept ? kept->Flags : Flags(), *pal, enabled, shown,
+                                  QPalette::WindowText);
   }
   p.setClipping(false);
 }

@@ -80,7 +80,9 @@ void SetLabelFont(QLabel* label, const TFontDesc& font);
 class TElementText {
  public:
   // Font: the element's, size 12. A text that seldom changes keeps its
-  // layout: laying a text out costs more than drawing it.
+  // layout: laying a text out costs more than drawing it. A wrapped text
+  // breaks a word wider than the rectangle too, and one of several lines
+  // taller than the rectangle is drawn from its top: its start is seen.
   TElementText(const QWidget& element, Qt::Alignment alignment, bool wordWrap = false,
                bool keepLayout = false);
   ~TElementText();
@@ -90,8 +92,12 @@ class TElementText {
   const QString& text() const { return text_; }
   // A text wider than the rectangle is drawn cut on that side with "…".
   void SetElide(Qt::TextElideMode mode);
-  // What is drawn: the text, or the text cut to the rectangle.
+  // What is drawn: the text, the text cut to the rectangle, or a wrapped
+  // text with a line break where a word wider than the rectangle breaks.
   const QString& ShownText() const;
+  // The alignment drawn with: a wrapped text taller than the rectangle
+  // keeps the horizontal one and starts at the top.
+  Qt::Alignment Alignment() const;
   // True when the text surely fits the rectangle, found without shaping it.
   bool SurelyFits() const;
   // False when the text is already shown.
@@ -116,8 +122,13 @@ class TElementText {
 
  private:
   struct TKept;
-  // The drawing flags of the text: as a plain-text label's.
+  // The drawing flags of the text: as a plain-text label's; after
+  // ShownText, as they follow what it found.
   int Flags() const;
+  Qt::Alignment AlignmentNow() const;
+  // A wrapped text with breaks inside words too wide for the rectangle;
+  // sets tall_.
+  QString WrapWideWords() const;
   void MakePaintFont(QPainter& p, const QWidget& element) const;
   // The text laid out for the painter's font.
   void LayOut(TKept& kept) const;
@@ -130,6 +141,7 @@ class TElementText {
   Qt::Alignment alignment_;
   Qt::TextElideMode elide_ = Qt::ElideNone;
   mutable std::optional<QString> shown_;
+  mutable bool tall_ = false;  // wrapped, several lines, taller than rect_
   mutable std::shared_ptr<const TLatinAdvances> advances_;  // of font_
   bool wordWrap_;
   bool keep_;

@@ -429,7 +429,7 @@ void TQXAnalogDisp::SetOutSource(const std::string& value) {
 }
 
 void TQXAnalogDisp::SetUnit(const std::string& value) {
-  UnitText = Utf8Left(value, 10);
+  UnitText = Utf8Left(value, kMaxUnitLength);
   UpdateLabels();
   PanelResize();
   FollowEditFrame();
@@ -618,17 +618,19 @@ void TQXAnalogDisp::InitListing() {
   TEEETitelActive::Add(Tr("uqxanalogdisp.sanatitel", "Analoganzeige/-schieber"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  r.NameIn = TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                                      A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom),
-                                      A::Bool(&C::GetShowName, &C::SetShowName));
+  r.NameIn = TEEEZeichenUAuswahl::Add(
+      cap::Name(), cap::Show(),
+      A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+      A::Bool(&C::GetShowName, &C::SetShowName));
   r.NameOut = TEEEZeichenUAuswahl::Add(cap::NameOutput(), cap::Show(),
-                                       A::Text(&C::GetOutDenom, &C::SetOutDenom),
+                                       A::Text(&C::GetOutDenom, &C::SetOutDenom, kMaxDenomLength),
                                        A::Bool(&C::GetShowOutName, &C::SetShowOutName));
   r.SourceIn = TEEEEingangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                                         A::Bool(&C::GetShowSource, &C::SetShowSource));
   r.SourceOut = TEEEAusgangUAuswahl::Add(A::Text(&C::GetOutSource, &C::SetOutSource),
                                          A::Bool(&C::GetShowOutSource, &C::SetShowOutSource));
-  TEEEZeichenUAuswahl::Add(cap::Unit(), cap::Show(), A::Text(&C::GetUnit, &C::SetUnit),
+  TEEEZeichenUAuswahl::Add(cap::Unit(), cap::Show(),
+                           A::Text(&C::GetUnit, &C::SetUnit, kMaxUnitLength),
                            A::Bool(&C::GetShowUnit, &C::SetShowUnit));
   TEEELinie::Add();
   TEEEAuswahlbox::Add(cap::Mode(), {cap::Input(), cap::Output(), cap::InOut()},

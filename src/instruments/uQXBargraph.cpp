@@ -484,7 +484,7 @@ void TQXBargraph::SetOutSource(const std::string& value) {
 }
 
 void TQXBargraph::SetUnit(const std::string& value) {
-  UnitText = Utf8Left(value, 10);
+  UnitText = Utf8Left(value, kMaxUnitLength);
   UpdateNameLabel();
   FollowEditFrame();
 }
@@ -584,12 +584,13 @@ void TQXBargraph::InitListing() {
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
   TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom),
+                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
                            A::Bool(&C::GetShowName, &C::SetShowName));
   BarSourceInRow = TEEEEingangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                                             A::Bool(&C::GetShowSource, &C::SetShowSource));
   BarSourceOutRow = TEEEAusgang::Add(A::Text(&C::GetOutSource, &C::SetOutSource));
-  TEEEZeichenUAuswahl::Add(cap::Unit(), cap::Show(), A::Text(&C::GetUnit, &C::SetUnit),
+  TEEEZeichenUAuswahl::Add(cap::Unit(), cap::Show(),
+                           A::Text(&C::GetUnit, &C::SetUnit, kMaxUnitLength),
                            A::Bool(&C::GetShowUnit, &C::SetShowUnit));
   TEEELinie::Add();
   TEEEAuswahlbox::Add(cap::Mode(), {cap::Input(), cap::Output(), cap::InOut()},

@@ -150,7 +150,7 @@ void TQXButton::InitListing() {
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
   TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom),
+                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
                            A::Bool(&TQXButton::GetShowDenom, &TQXButton::SetShowDenom));
   TEEEAusgangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                            A::Bool(&TQXButton::GetShowSource, &TQXButton::SetShowSource));

@@ -616,7 +616,7 @@ void TQXChartBase::SetAxisQty(int32_t v) {
 }
 
 void TQXChartBase::SetUnit(const std::string& v) {
-  UnitText = Utf8Left(v, 10);
+  UnitText = Utf8Left(v, kMaxUnitLength);
   BuildLabel();
   FollowEditFrame();
 }

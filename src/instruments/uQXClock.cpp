@@ -331,7 +331,7 @@ void TQXClock::InitListing() {
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
   TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom),
+                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
                            A::Bool(&TQXClock::GetShowDenom, &TQXClock::SetShowDenom));
   TEEEEingangUAuswahl::Add(A::Text(&TQXClock::GetInSource, &TQXClock::SetInSource),
                            A::Bool(&TQXClock::GetShowInSource, &TQXClock::SetShowInSource))

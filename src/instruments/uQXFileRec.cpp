@@ -511,7 +511,7 @@ void TQXFileRec::InitListing() {
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
   TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom),
+                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
                            A::Bool(&TQXFileRec::GetShowDenom, &TQXFileRec::SetShowDenom));
   TEEELinie::Add();
   // Reading the count shows the column rows it asks for.

@@ -7,12 +7,12 @@
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
 #include "editing/uEditPanel.h"
-#include "widgets/uLangStrings.h"
 #include "editing/uPropertyEditor.h"
+#include "editing/uSendAnim.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uNumText.h"
 #include "instruments/uElementLabels.h"
-#include "editing/uSendAnim.h"
+#include "widgets/uLangStrings.h"
 
 namespace qx {
 
@@ -206,7 +206,7 @@ void TQXInOut::InitListing() {
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
   TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom),
+                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
                            A::Bool(&TQXInOut::GetShowDenom, &TQXInOut::SetShowDenom));
   TEEEEingang::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource));
   TEEEAusgang::Add(A::Text(&TQXInOut::GetOutSource, &TQXInOut::SetOutSource));

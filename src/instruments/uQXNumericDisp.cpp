@@ -114,7 +114,7 @@ void TQXNumericDisp::SetFixedDecimal(bool value) {
 }
 
 void TQXNumericDisp::SetUnit(const std::string& value) {
-  Unit = Utf8Left(value, 10);
+  Unit = Utf8Left(value, kMaxUnitLength);
   UpdateDisplay();
   FollowEditFrame();
 }
@@ -178,13 +178,14 @@ void TQXNumericDisp::InitListing() {
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
   TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom),
+                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
                            A::Bool(&TQXNumericDisp::GetShowName, &TQXNumericDisp::SetShowName));
   TEEEEingangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                            A::Bool(&TQXNumericDisp::GetShowSource, &TQXNumericDisp::SetShowSource));
-  TEEEZeichenUAuswahl::Add(cap::Unit(), cap::Show(),
-                           A::Text(&TQXNumericDisp::GetUnit, &TQXNumericDisp::SetUnit),
-                           A::Bool(&TQXNumericDisp::GetShowUnit, &TQXNumericDisp::SetShowUnit));
+  TEEEZeichenUAuswahl::Add(
+      cap::Unit(), cap::Show(),
+      A::Text(&TQXNumericDisp::GetUnit, &TQXNumericDisp::SetUnit, kMaxUnitLength),
+      A::Bool(&TQXNumericDisp::GetShowUnit, &TQXNumericDisp::SetShowUnit));
   TEEELinie::Add();
   TEEEIntPaar::Add(cap::Position(), cap::X(), cap::Y(),
                    A::Int(&TQXElement::GetLeft, &TQXElement::SetLeft),

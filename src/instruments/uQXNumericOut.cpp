@@ -240,7 +240,7 @@ void TQXNumericOut::RenderGlyph(int buttonSize) {
 }
 
 void TQXNumericOut::SetUnit(const std::string& value) {
-  Unit = Utf8Left(value, 10);
+  Unit = Utf8Left(value, kMaxUnitLength);
   UpdateCaption();
   FollowEditFrame();
 }
@@ -316,13 +316,14 @@ void TQXNumericOut::InitListing() {
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
   TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom),
+                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
                            A::Bool(&TQXNumericOut::GetShowName, &TQXNumericOut::SetShowName));
   TEEEAusgangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                            A::Bool(&TQXNumericOut::GetShowSource, &TQXNumericOut::SetShowSource));
-  TEEEZeichenUAuswahl::Add(cap::Unit(), cap::Show(),
-                           A::Text(&TQXNumericOut::GetUnit, &TQXNumericOut::SetUnit),
-                           A::Bool(&TQXNumericOut::GetShowUnit, &TQXNumericOut::SetShowUnit));
+  TEEEZeichenUAuswahl::Add(
+      cap::Unit(), cap::Show(),
+      A::Text(&TQXNumericOut::GetUnit, &TQXNumericOut::SetUnit, kMaxUnitLength),
+      A::Bool(&TQXNumericOut::GetShowUnit, &TQXNumericOut::SetShowUnit));
   TEEELinie::Add();
   TEEEIntPaar::Add(cap::Position(), cap::X(), cap::Y(),
                    A::Int(&TQXElement::GetLeft, &TQXElement::SetLeft),

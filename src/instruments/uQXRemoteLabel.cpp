@@ -22,6 +22,13 @@ constexpr std::string_view kLoadedInitText = "leer";
 
 }  // namespace
 
+QString TQXRemoteLabel::ShownLines(const std::string& text) {
+  QString s = QString::fromStdString(text);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(u'\r', u'\n');
+  return s;
+}
+
 TQXRemoteLabel::TQXRemoteLabel(QWidget* owner)
     : TQXElement(owner), label_(*this, Qt::AlignCenter, true) {
   ClassId = 5;
@@ -46,7 +53,7 @@ TQXRemoteLabel* TQXRemoteLabel::ElemCreate() {
 
 void TQXRemoteLabel::UpdateDisplay() {
   TQXElement::UpdateDisplay();
-  if (!ValueIsNumber.load() && label_.SetText(QString::fromStdString(GetStrValue())))
+  if (!ValueIsNumber.load() && label_.SetText(ShownLines(GetStrValue())))
     RepaintPart(label_.geometry());
 }
 
@@ -71,7 +78,7 @@ void TQXRemoteLabel::paintEvent(QPaintEvent*) {
 
 void TQXRemoteLabel::SetInitText(const std::string& value) {
   InitText = value;
-  if (label_.SetText(QString::fromStdString(value))) update(label_.geometry());
+  if (label_.SetText(ShownLines(value))) update(label_.geometry());
   FollowEditFrame();
 }
 
@@ -113,7 +120,8 @@ void TQXRemoteLabel::InitListing() {
   TEEETitelActive::Add(Tr("uqxremotelabel.srlbltitel", "Fernanzeige"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenfeld::Add(cap::Name(), A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom));
+  TEEEZeichenfeld::Add(cap::Name(),
+                       A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength));
   TEEEEingang::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource));
   TEEELinie::Add();
   TEEEIntPaar::Add(cap::Position(), cap::X(), cap::Y(),

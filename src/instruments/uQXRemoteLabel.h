@@ -33,6 +33,10 @@ class TQXRemoteLabel : public TQXElement {
   TFontDesc GetFont() const;
   void SetFont(const TFontDesc& value);
   const TElementText* Label() const { return &label_; }
+  // A text as the display shows it: CR LF, a lone CR and LF each start a
+  // new line (a CR LF arrives as a lone CR, the collector drops its LF).
+  // The text itself is kept as received.
+  static QString ShownLines(const std::string& text);
 
   std::string InitText;  // a new one's in the language in force
 

@@ -10,9 +10,9 @@
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
 #include "editing/uEESubRows.h"
-#include "widgets/uLangStrings.h"
 #include "editing/uPropertyEditor.h"
 #include "foundation/uNumText.h"
+#include "widgets/uLangStrings.h"
 
 namespace qx {
 
@@ -494,7 +494,7 @@ void TQXTimeChart::InitListing() {
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
   TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom),
+                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
                            A::Bool(&TQXChartBase::GetShowName, &TQXChartBase::SetShowName));
   TEEELinie::Add();
   // Refreshing the count shows the curve rows in use.
@@ -512,7 +512,7 @@ void TQXTimeChart::InitListing() {
       building);
   TEEELinie::Add();
   TEEEZeichenUAuswahl::Add(cap::Unit(), cap::Show(),
-                           A::Text(&TQXChartBase::GetUnit, &TQXChartBase::SetUnit),
+                           A::Text(&TQXChartBase::GetUnit, &TQXChartBase::SetUnit, kMaxUnitLength),
                            A::Bool(&TQXChartBase::GetShowUnit, &TQXChartBase::SetShowUnit));
   TEEELinie::Add();
   TEEEIntPaar::Add(cap::Position(), Tr("uqxtimechart.sx", "x ="), Tr("uqxtimechart.sy", "y ="),

@@ -11,8 +11,8 @@
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
 #include "editing/uEESubRows.h"
-#include "widgets/uLangStrings.h"
 #include "editing/uPropertyEditor.h"
+#include "widgets/uLangStrings.h"
 
 namespace qx {
 
@@ -23,7 +23,9 @@ namespace {
 const QPointF kGapPoint(std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::quiet_NaN());
 
-bool IsGap(const QPointF& p) { return std::isnan(p.x()) || std::isnan(p.y()); }
+bool IsGap(const QPointF& p) {
+  return std::isnan(p.x()) || std::isnan(p.y());
+}
 
 // Clips the segment a-b to r (Liang-Barsky); false when none of it is inside.
 bool ClipSegment(const QRectF& r, QPointF& a, QPointF& b) {
@@ -62,8 +64,7 @@ class TPolylineReducer {
     out_.reserve(4096);
   }
   void Push(const QPointF& p) {
-    if (inCell_ && p.x() >= cellX_ && p.x() < cellX_ + 1 && p.y() >= cellY_ &&
-        p.y() < cellY_ + 1) {
+    if (inCell_ && p.x() >= cellX_ && p.x() < cellX_ + 1 && p.y() >= cellY_ && p.y() < cellY_ + 1) {
       pending_ = p;  // the last point before the line leaves the pixel
       hasPending_ = true;
       return;
@@ -519,7 +520,7 @@ void TQXXYChart::InitListing() {
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
   TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom),
+                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
                            A::Bool(&TQXChartBase::GetShowName, &TQXChartBase::SetShowName));
   TEEELinie::Add();
   TEEEEingang* xInput = TEEEEingang::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource));
@@ -536,7 +537,7 @@ void TQXXYChart::InitListing() {
       ListingRowSet, [](int32_t n) { return cap::Input() + " Y" + QString::number(n); }, building);
   TEEELinie::Add();
   TEEEZeichenUAuswahl::Add(cap::Unit(), cap::Show(),
-                           A::Text(&TQXChartBase::GetUnit, &TQXChartBase::SetUnit),
+                           A::Text(&TQXChartBase::GetUnit, &TQXChartBase::SetUnit, kMaxUnitLength),
                            A::Bool(&TQXChartBase::GetShowUnit, &TQXChartBase::SetShowUnit));
   TEEELinie::Add();
   TEEEIntPaar::Add(cap::Position(), Tr("uqxxychart.sx", "x ="), Tr("uqxxychart.sy", "y ="),

@@ -24,16 +24,22 @@ void Fill(QPainter& p, const QRect& r, TColor c) {
   if (r.width() > 0 && r.height() > 0) p.fillRect(r, ColorToQColor(c));
 }
 
+// The caption keeps 2 pixels from each edge when it is cut.
 void DrawCentred(QPainter& p, const QFont& font, const QString& text, int w, int h, TColor c) {
-  if (text.isEmpty()) return;
-  p.setFont(font);
-  p.setPen(ColorToQColor(c));
-  const QFontMetrics fm = p.fontMetrics();
-  const int x = (w - fm.horizontalAdvance(text)) / 2;
-  const int y = (h - fm.height()) / 2;
-  p.drawText(x, y + fm.ascent(), text);
+  DrawTabCaption(p, font, text, 2, w - 2, h, ColorToQColor(c));
 }
 }  // namespace
+
+void DrawTabCaption(QPainter& p, const QFont& font, const QString& caption, int left, int right,
+                    int h, const QColor& color) {
+  if (caption.isEmpty()) return;
+  const QString shown = ElidedTextOf(caption, font, right - left, Qt::ElideRight);
+  p.setFont(font);
+  p.setPen(color);
+  const int x = (left + right - TextWidthOf(shown, font)) / 2;
+  const int y = (h - TextHeightOf(font)) / 2;
+  p.drawText(x, y + QFontMetrics(font, p.device()).ascent(), shown);
+}
 
 std::vector<int> TabLefts(const std::vector<int>& widths, int count) {
   std::vector<int> lefts(static_cast<size_t>(std::max(count, 0)));

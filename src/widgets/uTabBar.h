@@ -10,6 +10,10 @@
 
 #include "foundation/uGraphicsUtil.h"
 
+class QColor;
+class QFont;
+class QPainter;
+
 namespace qx {
 
 // Left edge of each of `count` tabs: the first at 2, then one pixel between
@@ -20,6 +24,12 @@ namespace qx {
 [[nodiscard]] QRect ActiveTabBounds(const QRect& inactive);
 // Grey level of line y (2..h-2) of an inactive tab h pixels high.
 [[nodiscard]] int InactiveTabGrey(int y, int h);
+// The caption as a tab of h pixels height draws it, here and on the sheet
+// tabs: centred between left and right (x = (left + right - width) div 2)
+// and vertically; a caption wider than right - left is cut at its end with
+// "…", so its start is seen.
+void DrawTabCaption(QPainter& p, const QFont& font, const QString& caption, int left, int right,
+                    int h, const QColor& color);
 
 class TTabElement : public QWidget {
  public:

@@ -409,6 +409,30 @@ TEST_F(SheetTabsTest, RenameTakesTheEditedTextOnEnterWithoutEvents) {
   }
 }
 
+// A long name shows its start, cut at its end with "…", active or not:
+// names that differ only in their first letter look different, names that
+// differ only in their last look the same.
+TEST_F(SheetTabsTest, ALongNameShowsItsStartCutAtItsEnd) {
+  Strip->NewTab();
+  // 130 characters with the first and the last letter added.
+  const QString middle = QString::fromUtf8(
+      "in Blatt mit einem Namen, der weit \u00fcber den Rand des Fensters hinausgeht und noch "
+      "weiter, bis er einhundertdrei\u00dfig Zeichen lang");
+  ASSERT_EQ(middle.size(), 127);
+  for (int index : {0, 1}) {
+    SCOPED_TRACE(index == Strip->ActiveIndex ? "active" : "inactive");
+    const auto look = [&](const QString& name) {
+      Strip->SetTabCaption(index, name);
+      return Strip->Tabs[index]->grab().toImage();
+    };
+    const QImage e = look("E" + middle + "st");
+    EXPECT_NE(look("A" + middle + "st"), e);
+    EXPECT_EQ(look("E" + middle + "sT"), e);
+    EXPECT_EQ(Strip->Tabs[index]->width(),
+              200 + (index == Strip->ActiveIndex ? Strip->ActiveExtra : 0));
+  }
+}
+
 // A name of megabytes (a hand-made project): the tab lays out only what it
 // can show, the name stays whole, also through a rename left unchanged.
 TEST_F(SheetTabsTest, AHugeNameIsShownCutAndKeptWhole) {

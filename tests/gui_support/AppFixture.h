@@ -66,9 +66,11 @@ class AppFixture : public ::testing::Test {
   TUDPPort& LoopbackPort(uint16_t peerPort) {
     PortList->FreeAll();
     TUDPPort& p = TUDPPort::CreateInstance(*PortList);
-    p.LocalIp = "127.0.0.1";
-    p.LocalPort = "0";
-    p.ClientIp = "127.0.0.1";
+    // Whole strings moved in: GCC 12 warns falsely (-Wrestrict) about
+    // assigning the literals where this is inlined.
+    p.LocalIp = std::string("127.0.0.1");
+    p.LocalPort = std::string("0");
+    p.ClientIp = std::string("127.0.0.1");
     p.ClientPort = std::to_string(peerPort);
     return p;
   }

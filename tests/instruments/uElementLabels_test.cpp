@@ -30,7 +30,8 @@ class TLabelled : public Display {
       Add(this->ValueLabel(), Qt::AlignRight | Qt::AlignVCenter, font, false);
       Add(this->CaptionLabel(), Qt::AlignLeft | Qt::AlignVCenter, font, false);
     } else {
-      Add(this->Label(), Qt::AlignCenter, font, true);
+      // Centred; a text taller than the display from its top.
+      Add(this->Label(), this->Label()->Alignment(), font, true);
     }
   }
 

@@ -131,6 +131,24 @@ TEST_F(StripFixture, DisabledTabStillDrawsItsCaptionInGrey) {
   EXPECT_EQ(Darkest(screen, QRect(104, 5, 98, 24)), 0x80);
 }
 
+// A caption wider than its tab shows its start, cut at its end with "…",
+// as the sheet tabs draw theirs: captions that differ only in their first
+// letter look different, captions that differ only in their last the same.
+TEST_F(StripFixture, ALongCaptionShowsItsStartCutAtItsEnd) {
+  const QString middle = "instellungen der Schnittstellen und Ports de";
+  const auto look = [&](const QString& caption) {
+    bar.Captions[1] = caption;
+    bar.Arrange();
+    return std::pair(bar.Tabs[1]->InactiveImage, bar.Tabs[1]->ActiveImage);
+  };
+  const auto e = look("E" + middle + "s");
+  const auto a = look("A" + middle + "s");
+  const auto s = look("E" + middle + "S");
+  EXPECT_NE(a.first, e.first);
+  EXPECT_NE(a.second, e.second);
+  EXPECT_EQ(s, e);
+}
+
 TEST_F(StripFixture, StripBackgroundHasBottomLine) {
   const QImage img = bar.grab().toImage();
   ASSERT_EQ(img.size(), QSize(600, 30));

@@ -1,18 +1,29 @@
 // Listings through real input, where what the screen shows is the point: a
-// refused tray mode shows unticked at once, and the look-up table's value
-// table shows no point that no file holds, under its whole status text.
+// refused tray mode shows unticked at once, the look-up table's value table
+// shows no point that no file holds, under its whole status text, and a
+// text row takes no more than its element keeps.
+#include <X11/keysym.h>
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableWidget>
 
 #include "editing/uEEChoices.h"
+#include "editing/uEEFields.h"
 #include "editing/uEESubRows.h"
 #include "editing/uPropertyEditor.h"
 #include "editing/uSheet.h"
+#include "instruments/uQXAnalogDisp.h"
+#include "instruments/uQXClock.h"
+#include "instruments/uQXInOut.h"
 #include "instruments/uQXLUT.h"
+#include "instruments/uQXNumericDisp.h"
+#include "instruments/uQXRemoteLabel.h"
+#include "instruments/uQXTimeChart.h"
 #include "instruments/uQXTrayIcon.h"
 #include "shell/uWindowMode.h"
 #include "widgets/IconButton.h"
@@ -149,6 +160,115 @@ TEST_F(ListingsShowWhatHolds, TheValueTableShowsOnlyWhatAFileHolds) {
     Shot("listing-lut-" + std::to_string(&k - cases));
     Click(TPropertyEditor::BackButton());
   }
+}
+
+// Names, formulas and units are cut by their elements; their rows take no
+// more characters, typed or pasted, so a row shows what is kept: a formula
+// of 299 characters pasted shows as the 255 the element compiles.
+TEST_F(ListingsShowWhatHolds, ATextRowTakesNoMoreThanItsElementKeeps) {
+  OpenProject(TempFile("rows.qxproj",
+                       "QXSHEET\r\nname \"A\"\r\n"
+                       "QXREMOTELABEL\r\nposition x=20 y=20\r\n"
+                       "QXNUMERICDISP\r\nposition x=20 y=90\r\n"
+                       "QXINOUT\r\nposition x=20 y=160\r\n"
+                       "QXCLOCK\r\nposition x=20 y=230\r\n"
+                       "QXANALOGDISP\r\nposition x=300 y=20\r\nmode inOut\r\n"
+                       "QXTIMECHART\r\nposition x=600 y=20\r\n"));
+  const auto find = [](auto* none) {
+    for (TQXElement* e : CurrentSheet->ElementList)
+      if (auto* t = dynamic_cast<decltype(none)>(e); t && !e->IsSubElement) return t;
+    return none;
+  };
+  auto* text = find(static_cast<TQXRemoteLabel*>(nullptr));
+  auto* numeric = find(static_cast<TQXNumericDisp*>(nullptr));
+  auto* forward = find(static_cast<TQXInOut*>(nullptr));
+  auto* clock = find(static_cast<TQXClock*>(nullptr));
+  auto* analog = find(static_cast<TQXAnalogDisp*>(nullptr));
+  auto* chart = find(static_cast<TQXTimeChart*>(nullptr));
+  ASSERT_TRUE(text && numeric && forward && clock && analog && chart);
+  Click(form->TabBar->Tabs[1]);
+
+  // The first row of this kind with this caption (any caption: empty).
+  const auto edit = [](auto* none, const QString& caption) -> QLineEdit* {
+    TEEListing* l = TPropertyEditor::CurrentListing();
+    if (!l) return nullptr;
+    for (TEEEintrag* e : l->Entries) {
+      auto* r = dynamic_cast<decltype(none)>(e);
+      if (r && (caption.isEmpty() || r->Label->text() == caption)) return r->Edit;
+    }
+    return nullptr;
+  };
+  std::string formula;
+  while (formula.size() < 297) formula += "#1+";
+  formula += "#1";                                                   // 299 characters
+  const std::string name = "Temperatur im Kessel des Hauses Nr 12";  // 37 characters
+  struct Case {
+    const char* what;
+    TQXElement* element;
+    std::function<QLineEdit*()> row;
+    std::function<std::string()> kept;
+    int limit;
+    bool paste;  // else typed
+  };
+  const Case cases[] = {
+      {"text display name", text,
+       [&] { return edit(static_cast<TEEEZeichenfeld*>(nullptr), "Name"); },
+       [&] { return text->Denom; }, 32, false},
+      {"text display formula", text,
+       [&] { return edit(static_cast<TEEEEingang*>(nullptr), "Eingang"); },
+       [&] { return text->Source; }, 255, true},
+      {"numeric display name", numeric,
+       [&] { return edit(static_cast<TEEEZeichenUAuswahl*>(nullptr), "Name"); },
+       [&] { return numeric->Denom; }, 32, true},
+      {"numeric display unit", numeric,
+       [&] { return edit(static_cast<TEEEZeichenUAuswahl*>(nullptr), "Einheit"); },
+       [&] { return numeric->GetUnit(); }, 10, false},
+      {"numeric display formula", numeric,
+       [&] { return edit(static_cast<TEEEEingangUAuswahl*>(nullptr), "Eingang"); },
+       [&] { return numeric->Source; }, 255, true},
+      {"forwarding output", forward,
+       [&] { return edit(static_cast<TEEEEingang*>(nullptr), "Ausgang"); },
+       [&] { return forward->GetOutSource(); }, 255, true},
+      {"clock formula", clock,
+       [&] { return edit(static_cast<TEEEEingangUAuswahl*>(nullptr), "Wert"); },
+       [&] { return clock->GetInSource(); }, 255, true},
+      {"analog output name", analog,
+       [&] { return edit(static_cast<TEEEZeichenUAuswahl*>(nullptr), "Name Ausgang"); },
+       [&] { return analog->GetOutDenom(); }, 32, true},
+      {"analog output formula", analog,
+       [&] { return edit(static_cast<TEEEAusgangUAuswahl*>(nullptr), "Ausgang"); },
+       [&] { return analog->GetOutSource(); }, 255, true},
+      {"curve formula", chart, [&] { return edit(static_cast<TEEEEingColSub*>(nullptr), ""); },
+       [&] { return chart->CurveInput(1)->Source; }, 255, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Click(c.element);
+    ASSERT_EQ(TPropertyEditor::ShownObject(), static_cast<TFLObject*>(c.element));
+    QLineEdit* row = c.row();
+    ASSERT_TRUE(row);
+    const std::string whole = c.limit == 255 ? formula : name;
+    Click(row);
+    Key(XK_a, ModCtrl);
+    if (c.paste) {
+      QApplication::clipboard()->setText(QString::fromStdString(whole));
+      Key(XK_v, ModCtrl);
+    } else {
+      Type(whole);
+    }
+    const std::string first = whole.substr(0, static_cast<size_t>(c.limit));
+    EXPECT_EQ(row->text().toStdString(), first);
+    // Nothing more is taken, at the end or in the middle.
+    Type("xy");
+    Key(XK_Home);
+    Key(XK_Right);
+    Type("z");
+    EXPECT_EQ(row->text().toStdString(), first);
+    Key(XK_Return);
+    EXPECT_EQ(c.kept(), first);
+    EXPECT_EQ(row->text().toStdString(), c.kept());
+  }
+  Shot("listing-rows-cut");
 }
 
 }  // namespace
