@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <algorithm>
 
 #include "channels/uTerminal.h"
@@ -155,7 +156,45 @@ TChannelTable::~TChannelTable() {
   if (ChannelTable == this) ChannelTable = nullptr;
 }
 
+bool TChannelTable::Shown() const {
+  return Area && !Area->isHidden();
+}
+
 void TChannelTable::Show() {
+  Fill();
+  if (Area) {
+    Area->show();
+    Area->raise();
+  }
+}
+
+void TChannelTable::ProjectChanged() {
+  if (rebuildPosted_ || !Shown()) return;
+  // Not at once: an element tells while it is being made, before its
+  // formula is set, and a delete or a new project takes many at a time.
+  rebuildPosted_ = true;
+  QTimer::singleShot(0, &rebuildContext_, [this] {
+    rebuildPosted_ = false;
+    Rebuild();
+  });
+}
+
+void TChannelTable::Rebuild() {
+  // A load tells once more when it is done.
+  if (!Shown() || TSheet::InLoad()) return;
+  const TChannelSet* h = HighlightedRow;
+  const int32_t kind = h ? h->Kind : 0;
+  const int32_t channel = h ? h->Channel : -1;
+  Fill();
+  if (kind == 0) return;
+  for (TChannelSet* r : (kind == Inputs.Kind ? Inputs : Outputs).Rows) {
+    if (r->Channel != channel) continue;
+    HighlightedRow = r;
+    r->SetColor(r->HighlightColor);
+  }
+}
+
+void TChannelTable::Fill() {
   HighlightedRow = nullptr;
   Inputs.Clear();
   Outputs.Clear();
@@ -186,10 +225,6 @@ void TChannelTable::Show() {
                          ? OutputTitle->y() + OutputTitle->height()
                          : Outputs.Rows.back()->y() + Outputs.Rows.back()->height();
   content_->resize(kTableWidth, bottom);
-  if (Area) {
-    Area->show();
-    Area->raise();
-  }
 }
 
 void TChannelTable::Hide() {

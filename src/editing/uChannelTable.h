@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QObject>
 #include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
@@ -94,9 +95,20 @@ class TChannelTable {
   // Compiles, collects, sorts, lays out and shows the area.
   void Show();
   void Hide();
+  // Elements or sheets came or went: a shown table is built again once the
+  // current work is done; the highlight stays where its channel is listed.
+  void ProjectChanged();
   void LangUpdate();
   // A click on a row: highlighted, its users selected on the current sheet.
   void MouseClick(TChannelSet* row);
+
+ private:
+  bool Shown() const;
+  // The rows from the project as it is, laid out, none marked.
+  void Fill();
+  void Rebuild();
+  QObject rebuildContext_;  // a posted rebuild goes with the table
+  bool rebuildPosted_ = false;
 };
 
 // The users of a channel as edit mode selects them: the owner in place of a

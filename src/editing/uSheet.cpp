@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "editing/uChannelTable.h"
 #include "editing/uEditPanel.h"
 #include "editing/uPropertyEditor.h"
 #include "editing/uQXControls.h"
@@ -147,6 +148,7 @@ void TSheet::Clear() {
   TQXElement::DestroyAll(std::vector<TQXElement*>(ElementList));
   // Sub-elements whose parent is elsewhere cannot exist; nothing stays.
   ElementList.clear();
+  ContentChanged();
 }
 
 void TSheet::StackAsListed() {
@@ -167,11 +169,18 @@ void TSheet::StackAsListed() {
 void TSheet::AddElement(TQXElement* element) {
   ElementList.push_back(element);
   element->Sheet = this;
+  ContentChanged();
 }
 
 void TSheet::RemoveElement(TQXElement* element) {
   std::erase(ElementList, element);
   if (element->Sheet == this) element->Sheet = nullptr;
+  ContentChanged();
+}
+
+void TSheet::ContentChanged() {
+  if (InLoad()) return;  // once at the end
+  if (ChannelTable) ChannelTable->ProjectChanged();
 }
 
 const std::string& TSheet::GetName() const {
@@ -309,6 +318,7 @@ void TSheet::BindTabs(TSheetTabs& tabs) {
 }
 
 void TSheet::ResetAll() {
+  if (ChannelTable) ChannelTable->Hide();
   while (SheetList.size() > 1) SheetDelete(static_cast<int>(SheetList.size()) - 1);
   if (SheetList.empty()) return;
   TSheet* first = SheetList.front();
@@ -347,6 +357,7 @@ void TSheet::EndLoad() {
     s->UpdateExtent();
     if (s->EditPanel) s->EditPanel->SettleAfterLoad();
   }
+  ContentChanged();
 }
 
 bool TSheet::InLoad() {

@@ -45,6 +45,9 @@ class TSheet : public QScrollArea, public TFLObject {
   void StackAsListed();
   void AddElement(TQXElement* element);
   void RemoveElement(TQXElement* element);
+  // An element came or went, a sheet was cleared, a load ended: what lists
+  // the project's contents (the channel table) follows.
+  static void ContentChanged();
 
   // ---- program-wide ----
   // Start-up: the first sheet on the run page, current and visible.
@@ -65,7 +68,8 @@ class TSheet : public QScrollArea, public TFLObject {
   // Binds the strip's events to the answers above.
   static void BindTabs(TSheetTabs& tabs);
   // A new project: every sheet but the first deleted, the first cleared and
-  // current, its background and the tab strip reset.
+  // current, its background and the tab strip reset; the channel table
+  // hides, as on a page switch.
   static void ResetAll();
   // The run page changed size: every sheet takes its new area.
   static void PlaceAll();

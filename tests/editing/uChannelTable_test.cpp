@@ -161,6 +161,34 @@ TEST_F(ChannelTableTest, ClickHighlightsTheRowAndSelectsItsUsersOnTheCurrentShee
   EXPECT_EQ(ChannelTable->HighlightedRow, nullptr);
 }
 
+// Shown, the table follows elements made and deleted, once the work is
+// done: a new element counts with the formula given after it was made, and
+// the highlight stays only where its channel is still listed.
+TEST_F(ChannelTableTest, AShownTableFollowsElementsMadeAndDeleted) {
+  auto* five = Make<TQXNumericDisp>("#5");
+  auto* seven = Make<TQXButton>("#7");
+  ChannelTable->Show();
+  Click(ChannelTable->Outputs.Rows[0]);
+  auto* three = Make<TQXNumericDisp>("#3");
+  ASSERT_TRUE(ProcessUntil([] { return ChannelTable->Inputs.Rows.size() == 2; }));
+  EXPECT_EQ(Channels(ChannelTable->Inputs), (std::vector<int32_t>{3, 5}));
+  EXPECT_EQ(Tops(ChannelTable->Outputs), (std::vector<int>{26 * 2 + 27 + 26}));
+  ASSERT_NE(ChannelTable->HighlightedRow, nullptr);
+  EXPECT_EQ(ChannelTable->HighlightedRow->Channel, 7);
+  EXPECT_EQ(ChannelTable->HighlightedRow->Color(), 0xFBC7AAu);
+  Click(ChannelTable->Inputs.Rows[0]);
+  EXPECT_EQ(Selected(), std::vector<TQXElement*>{three});
+
+  delete three;
+  delete seven;
+  ASSERT_TRUE(ProcessUntil([] { return ChannelTable->Inputs.Rows.size() == 1; }));
+  EXPECT_EQ(Channels(ChannelTable->Inputs), (std::vector<int32_t>{5}));
+  EXPECT_TRUE(ChannelTable->Outputs.Rows.empty());
+  EXPECT_EQ(ChannelTable->HighlightedRow, nullptr);
+  Click(ChannelTable->Inputs.Rows[0]);
+  EXPECT_EQ(Selected(), std::vector<TQXElement*>{five});
+}
+
 TEST_F(ChannelTableTest, UsersOfTheOtherSheetAreLeftOut) {
   Make<TQXNumericDisp>("#5");
   SheetTabs->NewTab();
