@@ -93,7 +93,10 @@ class FocusWhenPanelsHide : public XAppFixture {
     // handler holds back the key's release, which the fixture waits for.
     RunSheet->OnSave = [this] {
       ++saves;
-      QTimer::singleShot(50, [] { FileHandling->Save(); });
+      QTimer::singleShot(50, [this] {
+        FileHandling->Save();
+        ++savesDone;
+      });
     };
     RunSheet->OnOpen = [this] { ++opens; };
   }
@@ -131,6 +134,7 @@ class FocusWhenPanelsHide : public XAppFixture {
 
   std::string file;
   int saves = 0;
+  int savesDone = 0;
   int opens = 0;
 };
 
@@ -228,7 +232,8 @@ TEST_F(FocusWhenPanelsHide, EnterOrSpaceAfterwardsRemovesNothing) {
     Key(XK_o, ModCtrl);
     EXPECT_EQ(saves, s + (shortcuts ? 1 : 0)) << "focus on " << FocusName().toStdString();
     EXPECT_EQ(opens, o + (shortcuts ? 1 : 0)) << "focus on " << FocusName().toStdString();
-    ProcessFor(150);  // the save
+    // The save has run: a click during one would find its page.
+    ASSERT_TRUE(ProcessUntil([this] { return savesDone == saves; })) << "the save never ran";
     if (page == 1) {
       // Ctrl+V pastes onto the current sheet; the copy goes again.
       const size_t here = CurrentSheet->ElementList.size();

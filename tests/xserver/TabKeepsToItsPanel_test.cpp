@@ -170,8 +170,11 @@ TEST_F(TabKeepsToItsPanel, SubListingsWithTheirBackButton) {
         Click(TPropertyEditor::BackButton());
         ASSERT_EQ(TPropertyEditor::CurrentSubListing(), sub);
       }
+      // Return goes back, or opens again the sub-listing whose arrow has
+      // the focus after coming back from it.
       ASSERT_NO_FATAL_FAILURE(ExpectReturnHarmless(e));
-      if (TPropertyEditor::CurrentSubListing()) Click(TPropertyEditor::BackButton());
+      for (int i = 0; i < 3 && TPropertyEditor::CurrentSubListing(); ++i)
+        Click(TPropertyEditor::BackButton());
       ASSERT_EQ(TPropertyEditor::CurrentSubListing(), nullptr);
     }
     Remove(e);

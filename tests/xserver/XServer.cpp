@@ -148,6 +148,10 @@ bool TWindowManager::Start(std::string& error) {
     _exit(127);
   }
   pid_ = pid;
+  // It announces itself before it handles windows: a window mapped in
+  // between stays unmapped. So a probe window is mapped (again and again)
+  // until the manager has framed it.
+  const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
   bool up = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!up && std::chrono::steady_clock::now() < deadline) {
@@ -155,9 +159,22 @@ bool TWindowManager::Start(std::string& error) {
       pid_ = -1;
       break;  // it ended
     }
-    up = WindowManagerRuns(dpy);
-    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (WindowManagerRuns(dpy)) {
+      XMapWindow(dpy, probe);
+      XSync(dpy, False);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (XQueryTree(dpy, probe, &root, &parent, &children, &count)) {
+        if (children) XFree(children);
+        up = parent != root;
+      }
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
+  XDestroyWindow(dpy, probe);
+  XSync(dpy, False);
   XCloseDisplay(dpy);
   if (!up) {
     error = "openbox did not start (is the openbox package installed?)";
