@@ -3,6 +3,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "editing/uQXControls.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uNumText.h"
 
@@ -40,6 +41,11 @@ QLineEdit* EEEdit(QWidget* row, int x, int y, int w, int h) {
 
 void EELimitLength(QLineEdit* edit, int32_t maxLength) {
   if (maxLength > 0) edit->setMaxLength(maxLength);
+}
+
+TEEAcc<std::string> EEElementName() {
+  return TEEAccessors<TQXElement>::Text(&TQXElement::GetDenom, &TQXElement::SetDenom,
+                                        kMaxDenomLength);
 }
 
 void EESetRowColor(QWidget* row, TColor color) {

@@ -179,6 +179,8 @@ QLineEdit* EEEdit(QWidget* row, int x, int y, int w, int h);
 // The edit takes no more characters than its setter keeps (0: no limit), so
 // typing and pasting stop where the element would cut.
 void EELimitLength(QLineEdit* edit, int32_t maxLength);
+// What a name row edits: the element's name, no longer than it keeps.
+TEEAcc<std::string> EEElementName();
 void EESetRowColor(QWidget* row, TColor color);
 // The text shown for a real (standard conversion, process separator).
 QString EERealText(double value);

@@ -618,10 +618,8 @@ void TQXAnalogDisp::InitListing() {
   TEEETitelActive::Add(Tr("uqxanalogdisp.sanatitel", "Analoganzeige/-schieber"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  r.NameIn = TEEEZeichenUAuswahl::Add(
-      cap::Name(), cap::Show(),
-      A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
-      A::Bool(&C::GetShowName, &C::SetShowName));
+  r.NameIn = TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
+                                      A::Bool(&C::GetShowName, &C::SetShowName));
   r.NameOut = TEEEZeichenUAuswahl::Add(cap::NameOutput(), cap::Show(),
                                        A::Text(&C::GetOutDenom, &C::SetOutDenom, kMaxDenomLength),
                                        A::Bool(&C::GetShowOutName, &C::SetShowOutName));

@@ -583,8 +583,7 @@ void TQXBargraph::InitListing() {
   TEEETitelActive::Add(Tr("uqxbargraph.sbartitel", "Balkenanzeige"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&C::GetShowName, &C::SetShowName));
   BarSourceInRow = TEEEEingangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                                             A::Bool(&C::GetShowSource, &C::SetShowSource));

@@ -274,8 +274,7 @@ void TQXBeep::InitListing() {
   TEEETitelActive::Add(Tr("uqxbeep.sbeeptitel", "Signalton"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&C::GetShowDenom, &C::SetShowDenom));
   TEEEEingang::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource));
   TEEELinie::Add();

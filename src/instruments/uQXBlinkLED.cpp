@@ -187,8 +187,7 @@ void TQXBlinkLED::InitListing() {
   TEEETitelActive::Add(Tr("uqxblinkled.sbledtitel", "Blink-LED"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&C::GetShowDenom, &C::SetShowDenom));
   TEEEEingangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                            A::Bool(&C::GetShowSource, &C::SetShowSource));

@@ -306,8 +306,7 @@ void TQXBmpButton::InitListing() {
   TEEETitelActive::Add(Tr("uqxbmpbutton.sbmpbuttitel", "Bitmap-Taster"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&TQXBmpButton::GetShowDenom, &TQXBmpButton::SetShowDenom));
   TEEEAusgangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                            A::Bool(&TQXBmpButton::GetShowSource, &TQXBmpButton::SetShowSource));

@@ -357,8 +357,7 @@ void TQXBmpSlider::InitListing() {
   TEEETitelActive::Add(Tr("uqxbmpslider.sbmpslititel", "Bitmap-Schieberegler"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&TQXBmpSlider::GetShowDenom, &TQXBmpSlider::SetShowDenom));
   TEEEAusgangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                            A::Bool(&TQXBmpSlider::GetShowSource, &TQXBmpSlider::SetShowSource));

@@ -250,8 +250,7 @@ void TQXBmpSwitch::InitListing() {
   TEEETitelActive::Add(Tr("uqxbmpswitch.sbmpswititel", "Bitmap-Schalter"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&TQXBmpSwitch::GetShowDenom, &TQXBmpSwitch::SetShowDenom));
   TEEEAusgangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                            A::Bool(&TQXBmpSwitch::GetShowSource, &TQXBmpSwitch::SetShowSource));

@@ -149,8 +149,7 @@ void TQXButton::InitListing() {
   TEEETitelActive::Add(Tr("uqxbutton.sbuttitel", "Taster"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&TQXButton::GetShowDenom, &TQXButton::SetShowDenom));
   TEEEAusgangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                            A::Bool(&TQXButton::GetShowSource, &TQXButton::SetShowSource));

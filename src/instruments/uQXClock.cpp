@@ -330,8 +330,7 @@ void TQXClock::InitListing() {
   TEEETitelActive::Add(Tr("uqxclock.sclktitel", "Getaktete Ausgabe"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&TQXClock::GetShowDenom, &TQXClock::SetShowDenom));
   TEEEEingangUAuswahl::Add(A::Text(&TQXClock::GetInSource, &TQXClock::SetInSource),
                            A::Bool(&TQXClock::GetShowInSource, &TQXClock::SetShowInSource))

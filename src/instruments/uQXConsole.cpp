@@ -279,8 +279,7 @@ void TQXConsole::InitListing() {
   TEEETitelActive::Add(Tr("uqxconsole.skonstitel", "Konsoleninstrument"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&TQXConsole::GetShowName, &TQXConsole::SetShowName));
   TEEEEingangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                            A::Bool(&TQXConsole::GetShowSource, &TQXConsole::SetShowSource));

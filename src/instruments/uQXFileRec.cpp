@@ -510,8 +510,7 @@ void TQXFileRec::InitListing() {
   TEEETitelActive::Add(Tr("uqxfilerec.srectitel", "Dateirekorder"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&TQXFileRec::GetShowDenom, &TQXFileRec::SetShowDenom));
   TEEELinie::Add();
   // Reading the count shows the column rows it asks for.

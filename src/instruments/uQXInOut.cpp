@@ -205,8 +205,7 @@ void TQXInOut::InitListing() {
   TEEETitelActive::Add(Tr("uqxinout.siotitel", "Eingabe/Ausgabe"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&TQXInOut::GetShowDenom, &TQXInOut::SetShowDenom));
   TEEEEingang::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource));
   TEEEAusgang::Add(A::Text(&TQXInOut::GetOutSource, &TQXInOut::SetOutSource));

@@ -207,10 +207,8 @@ void TQXLUT::InitListing() {
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
   // Tinted: the name is the function's name.
-  auto* name = TEEEZeichenUAuswahl::Add(
-      cap::Name(), cap::Show(),
-      A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
-      A::Bool(&TQXLUT::GetShowName, &TQXLUT::SetShowName));
+  auto* name = TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
+                                        A::Bool(&TQXLUT::GetShowName, &TQXLUT::SetShowName));
   EESetRowColor(name, kNameRowTint);
   TEEELinie::Add();
   TEEEIntPaar::Add(cap::Position(), cap::X(), cap::Y(),

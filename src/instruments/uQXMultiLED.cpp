@@ -230,8 +230,7 @@ void TQXMultiLED::InitListing() {
   TEEETitelActive::Add(Tr("uqxmultiled.smledtitel", "LED-Leiste"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&C::GetShowDenom, &C::SetShowDenom));
   TEEEEingangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                            A::Bool(&C::GetShowSource, &C::SetShowSource));

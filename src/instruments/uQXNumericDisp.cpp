@@ -177,8 +177,7 @@ void TQXNumericDisp::InitListing() {
   TEEETitelActive::Add(Tr("uqxnumericdisp.snumititel", "Numerische Digitalanzeige"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&TQXNumericDisp::GetShowName, &TQXNumericDisp::SetShowName));
   TEEEEingangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                            A::Bool(&TQXNumericDisp::GetShowSource, &TQXNumericDisp::SetShowSource));

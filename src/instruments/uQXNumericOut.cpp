@@ -315,8 +315,7 @@ void TQXNumericOut::InitListing() {
   TEEETitelActive::Add(Tr("uqxnumericout.snumotitel", "Numerische Ausgabe"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&TQXNumericOut::GetShowName, &TQXNumericOut::SetShowName));
   TEEEAusgangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                            A::Bool(&TQXNumericOut::GetShowSource, &TQXNumericOut::SetShowSource));

@@ -120,8 +120,7 @@ void TQXRemoteLabel::InitListing() {
   TEEETitelActive::Add(Tr("uqxremotelabel.srlbltitel", "Fernanzeige"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenfeld::Add(cap::Name(),
-                       A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength));
+  TEEEZeichenfeld::Add(cap::Name(), EEElementName());
   TEEEEingang::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource));
   TEEELinie::Add();
   TEEEIntPaar::Add(cap::Position(), cap::X(), cap::Y(),

@@ -177,8 +177,7 @@ void TQXStringSend::InitListing() {
   TEEETitelActive::Add(Tr("uqxstringsend.sstrotitel", "Zeichenausgabe"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&TQXStringSend::GetShowName, &TQXStringSend::SetShowName));
   TEEEAusgangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                            A::Bool(&TQXStringSend::GetShowSource, &TQXStringSend::SetShowSource));

@@ -218,8 +218,7 @@ void TQXSwitch::InitListing() {
   TEEETitelActive::Add(Tr("uqxswitch.sswititel", "Schalterleiste"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&TQXSwitch::GetShowDenom, &TQXSwitch::SetShowDenom));
   TEEEAusgangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                            A::Bool(&TQXSwitch::GetShowSource, &TQXSwitch::SetShowSource));

@@ -493,8 +493,7 @@ void TQXTimeChart::InitListing() {
   TEEETitelActive::Add(Tr("uqxtimechart.stimecharttitel", "Zeitdiagramm"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&TQXChartBase::GetShowName, &TQXChartBase::SetShowName));
   TEEELinie::Add();
   // Refreshing the count shows the curve rows in use.

@@ -360,8 +360,7 @@ void TQXTrayIcon::InitListing() {
   TEEETitelActive::Add(Tr("uqxtrayicon.straytitel", "Taskleistensymbol"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), Tr("uqxtrayicon.sshow", "zeigen"),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), Tr("uqxtrayicon.sshow", "zeigen"), EEElementName(),
                            A::Bool(&C::GetShowDenom, &C::SetShowDenom));
   TEEEEingangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                            A::Bool(&C::GetShowSource, &C::SetShowSource));

@@ -519,8 +519,7 @@ void TQXXYChart::InitListing() {
   TEEETitelActive::Add(Tr("uqxxychart.sxycharttitel", "XY-Diagramm"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&TQXChartBase::GetShowName, &TQXChartBase::SetShowName));
   TEEELinie::Add();
   TEEEEingang* xInput = TEEEEingang::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource));

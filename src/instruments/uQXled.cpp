@@ -136,8 +136,7 @@ void TQXled::InitListing() {
   TEEETitelActive::Add(Tr("uqxled.sledtitel", "LED-Anzeige"),
                        A::Bool(&TQXElement::GetDisabled, &TQXElement::SetDisabled));
   TEEELinie::Add();
-  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(),
-                           A::Text(&TQXElement::GetDenom, &TQXElement::SetDenom, kMaxDenomLength),
+  TEEEZeichenUAuswahl::Add(cap::Name(), cap::Show(), EEElementName(),
                            A::Bool(&TQXled::GetShowDenom, &TQXled::SetShowDenom));
   TEEEEingangUAuswahl::Add(A::Text(&TQXElement::GetSource, &TQXElement::SetSource),
                            A::Bool(&TQXled::GetShowSource, &TQXled::SetShowSource));
