@@ -2,13 +2,16 @@
 
 #include <QAccessible>
 #include <QChildEvent>
+#include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <unordered_set>
 
 #include "editing/uCopyPaste.h"
@@ -357,104 +360,124 @@ void TEditPanel::SnapshotVisible() {
   if (isVisible()) TakeSnapshots(VisibleArea());
 }
 
-// Each grab() first settles the geometry of the whole window, so a thousand
-// snapshots taken one by one cost a thousand walks of every widget. An
-// instrument that paints all of its rectangle looks in a rendering of the
-// sheet exactly as in its own grab as long as nothing else is drawn there:
-// such instruments are parted into layers in which none overlaps another,
-// and each layer is rendered once with every other widget left out (rarely
-// more than one or two layers). Only the frames in the area are taken: the
-// others when they come into sight. The rest are grabbed when their frame is
-// painted.
+namespace {
+
+// Installed on an instrument while the sheet is rendered for the
+// snapshots: the instrument is drawn as always, on a cleared rectangle, and
+// its rectangle is copied out of the rendering at once, before anything
+// stacked above it is drawn over it. Overlapping instruments so each come
+// out alone, from one rendering of the sheet.
+class TSnapshotEffect final : public QGraphicsEffect {
+ public:
+  TSnapshotEffect(const QWidget* element, QImage& target, QPoint origin, qreal dpr,
+                  QPixmap& snapshot, bool& taken)
+      : element_(element),
+        target_(target),
+        origin_(origin),
+        dpr_(dpr),
+        snapshot_(snapshot),
+        taken_(taken) {}
+
+ protected:
+  void draw(QPainter* painter) override {
+    const QWidget* w = element_;
+    // What a grab of the instrument alone starts from.
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->fillRect(w->rect(), w->palette().brush(QPalette::Window));
+    painter->restore();
+    painter->save();
+    // The toolkit places the instrument by the offset it painted at already:
+    // with the painter translated there as well it would land twice as far.
+    painter->resetTransform();
+    drawSource(painter);
+    painter->restore();
+    const QRect device(((w->pos() - origin_) * dpr_), w->size() * dpr_);
+    QPixmap p = QPixmap::fromImage(target_.copy(device));
+    p.setDevicePixelRatio(dpr_);
+    snapshot_ = std::move(p);
+    taken_ = true;
+  }
+
+ private:
+  const QWidget* element_;
+  QImage& target_;
+  QPoint origin_;
+  qreal dpr_;
+  QPixmap& snapshot_;
+  bool& taken_;
+};
+
+}  // namespace
+
+// A grab() settles the geometry of the whole window before it renders, so
+// the instruments grabbed one by one would each walk every widget of the
+// program. The sheet is rendered once instead, only the stale instruments
+// in the area drawn, each copied out the moment it is drawn. The others
+// wait until they come into sight.
 void TEditPanel::TakeSnapshots(const QRect& area) {
   QWidget* canvas = parentWidget();
-  if (!canvas || !canvas->isVisible() || area.isEmpty()) return;
-  struct TItem {
-    QRect Rect;
-    TEditComp* Frame;
-  };
-  std::vector<TItem> items;
-  QRect all;
-  int widest = 0;
+  // Not again from inside the rendering (a resize the toolkit settles first).
+  if (renderingSnapshots_ || !canvas || !canvas->isVisible() || area.isEmpty()) return;
+  std::vector<TEditComp*> items;
+  QRegion region;
+  QRect bounds;
   for (TEditComp* f : Frames) {
     TQXElement* e = f->Element;
-    if (!f->snapshotStale_ || !e->PaintsWholeRect || e->parentWidget() != canvas || e->isHidden() ||
+    if (!f->snapshotStale_ || e->parentWidget() != canvas || e->isHidden() ||
         !e->updatesEnabled() || e->size().isEmpty() || !e->geometry().intersects(area))
       continue;
-    items.push_back({e->geometry(), f});
-    all |= e->geometry();
-    widest = std::max(widest, e->width());
+    items.push_back(f);
+    region += e->geometry();
+    bounds |= e->geometry();
   }
-  if (items.size() < 2) return;
+  if (items.empty()) return;
   std::unordered_set<const QWidget*> taken;
-  for (const TItem& item : items) taken.insert(item.Frame->Element);
-  std::vector<QWidget*> others;  // where the renderings go, in no snapshot
+  for (TEditComp* f : items) taken.insert(f->Element);
+  std::vector<QWidget*> others;  // in the area, in no snapshot: not drawn
   for (QObject* o : canvas->children()) {
     if (!o->isWidgetType()) continue;
     auto* w = static_cast<QWidget*>(o);
-    if (w != this && w->updatesEnabled() && w->geometry().intersects(all) && !taken.count(w))
+    if (w != this && w->updatesEnabled() && w->geometry().intersects(bounds) && !taken.count(w))
       others.push_back(w);
   }
-  std::sort(items.begin(), items.end(),
-            [](const TItem& a, const TItem& b) { return a.Rect.left() < b.Rect.left(); });
-  // Each item to the first layer where it overlaps nothing; a layer's items
-  // stand in order of their left edge, so only its last ones can reach it.
-  std::vector<std::vector<size_t>> layers;
-  for (size_t i = 0; i < items.size(); ++i) {
-    const QRect& r = items[i].Rect;
-    auto fits = [&](const std::vector<size_t>& layer) {
-      for (auto j = layer.rbegin(); j != layer.rend(); ++j) {
-        const QRect& q = items[*j].Rect;
-        if (q.left() + widest <= r.left()) break;
-        if (q.intersects(r)) return false;
-      }
-      return true;
-    };
-    auto layer = std::find_if(layers.begin(), layers.end(), fits);
-    if (layer == layers.end()) layer = layers.emplace(layers.end());
-    layer->push_back(i);
-  }
-  // Left out of a rendering: a widget marked without updates (the flag
-  // alone: hiding would show the panel's frames anew, setUpdatesEnabled()
-  // would mark each dirty) and what lies under the panel while it counts as
-  // opaque.
+  // Left out by the flag alone: hiding would show the panel's frames anew,
+  // setUpdatesEnabled() would mark each dirty. The flag also keeps the
+  // effects from repainting what they are set on.
   auto leaveOut = [](QWidget* w, bool out) { w->setAttribute(Qt::WA_UpdatesDisabled, out); };
   const bool updating = updatesEnabled();
   leaveOut(this, true);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   for (QWidget* w : others) leaveOut(w, true);
-  // Nor the sheet's background: every instrument here covers its part of it.
+  // Nor the sheet's background: every instrument is drawn on a cleared
+  // rectangle.
   const bool canvasOpaque = canvas->testAttribute(Qt::WA_OpaquePaintEvent);
   canvas->setAttribute(Qt::WA_OpaquePaintEvent);
   renderingSnapshots_ = true;
   const qreal dpr = devicePixelRatioF();
-  for (const std::vector<size_t>& layer : layers) {
-    std::vector<bool> in(items.size(), layers.size() == 1);
-    QRect bounds;
-    for (size_t i : layer) {
-      in[i] = true;
-      bounds |= items[i].Rect;
-    }
-    for (size_t i = 0; i < items.size(); ++i)
-      if (!in[i]) leaveOut(items[i].Frame->Element, true);
-    // Opaque, as every instrument here paints all of its rectangle: the
-    // frames copy their pictures instead of blending them. Rendered into
-    // kept memory: a fresh picture costs more in page faults than its
-    // rendering.
-    const QSize size = bounds.size() * dpr;
-    if (layers_.width() < size.width() || layers_.height() < size.height())
-      layers_ = QImage(size.expandedTo(layers_.size()), QImage::Format_RGB32);
-    layers_.setDevicePixelRatio(dpr);
-    canvas->render(&layers_, QPoint(), QRegion(bounds), QWidget::DrawChildren);
-    for (size_t i = 0; i < items.size(); ++i)
-      if (!in[i]) leaveOut(items[i].Frame->Element, false);
-    for (size_t i : layer) {
-      const QRect r = items[i].Rect.translated(-bounds.topLeft());
-      QPixmap p = QPixmap::fromImage(layers_.copy(QRect(r.topLeft() * dpr, r.size() * dpr)));
-      p.setDevicePixelRatio(dpr);
-      items[i].Frame->snapshot_ = p;
-      items[i].Frame->snapshotStale_ = false;
-    }
+  // Rendered into kept memory: a fresh picture costs more in page faults
+  // than its rendering.
+  const QSize size = bounds.size() * dpr;
+  if (layers_.width() < size.width() || layers_.height() < size.height())
+    layers_ = QImage(size.expandedTo(layers_.size()), QImage::Format_ARGB32_Premultiplied);
+  layers_.setDevicePixelRatio(dpr);
+  auto flags = std::make_unique<bool[]>(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    TQXElement* e = items[i]->Element;
+    flags[i] = false;
+    leaveOut(e, true);
+    e->setGraphicsEffect(
+        new TSnapshotEffect(e, layers_, bounds.topLeft(), dpr, items[i]->snapshot_, flags[i]));
+    leaveOut(e, false);
+  }
+  canvas->render(&layers_, QPoint(), region, QWidget::DrawChildren);
+  for (size_t i = 0; i < items.size(); ++i) {
+    TQXElement* e = items[i]->Element;
+    leaveOut(e, true);
+    e->setGraphicsEffect(nullptr);
+    leaveOut(e, false);
+    // One not drawn (none should be) is grabbed when its frame is painted.
+    if (flags[i]) items[i]->snapshotStale_ = false;
   }
   renderingSnapshots_ = false;
   canvas->setAttribute(Qt::WA_OpaquePaintEvent, canvasOpaque);
@@ -704,7 +727,10 @@ void TEditPanel::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- painting and events ---------------------------------------------------------------------
 
-void TEditPanel::paintEvent(QPaintEvent*) {
+void TEditPanel::paintEvent(QPaintEvent* event) {
+  // The frames painted after the panel find their snapshots taken, all in
+  // one rendering, however many went stale (a language switch, a load).
+  TakeSnapshots(event->rect() & VisibleArea());
   QPainter p(this);
   p.fillRect(rect(), ColorToQColor(Background ? Background->EditColor : kSheetColor));
   if (Background && !Background->Bitmap.isNull()) {

@@ -70,10 +70,6 @@ class TQXElement : public QWidget, public TFormulaElement, public TFLObject {
   int32_t FrameWidth = 6;
   TColor FrameColor = 0xC0C0C0;
   TEditComp* EditComp = nullptr;  // edit frame, made by edit mode
-  // The element paints every pixel of its rectangle (the base's background
-  // and nothing drawn outside it): its edit snapshot can be cut out of a
-  // picture of the sheet.
-  bool PaintsWholeRect = false;
   TSheet* Sheet = nullptr;  // the sheet whose list holds the element
 
   // ---- virtual operations ----

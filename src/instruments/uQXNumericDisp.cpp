@@ -37,7 +37,6 @@ TQXNumericDisp::TQXNumericDisp(QWidget* owner)
   ChannelRole = RoleNumberIn;
   KeySet = ClassSet;
   InUpdateList = true;
-  PaintsWholeRect = true;  // the base's background
   value_.SetText("0");
   resize(200, 40);
   SetValue(0.0);

@@ -36,7 +36,6 @@ TQXRemoteLabel::TQXRemoteLabel(QWidget* owner)
   ChannelRole = RoleTextIn;
   KeySet = ClassSet;
   InUpdateList = true;
-  PaintsWholeRect = true;  // the base's background
   // The text's font as the element's own, so that no paint of a tick sets
   // a font on its painter.
   setFont(label_.font());

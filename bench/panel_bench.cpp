@@ -1,0 +1,327 @@
+// Large panels of every kind. Each panel is a project file written the way
+// a short script writes one: instruments of one kind (or of all 24 in turn)
+// 30 x 25 pixels apart, 40 to a row, each with a channel formula, at 250, 500
+// and 1000 a sheet on 4 sheets and 500 a sheet on 20 sheets (10,000). For
+// every panel the run prints what the user waits for, each up to the window
+// painted and idle:
+//   open_edit, open_run   File > Open (dialog answered) on the Edit / Run page
+//   edit_sheet, run_sheet a sheet tab clicked on the Edit / Run page
+//   run_edit, edit_run    Run -> Edit and Edit -> Run
+//   page                  Terminal -> Run
+//   lang                  the language switch on the Run page
+//   new                   New on the Edit page
+//   sheet_del             deleting the shown sheet on the Edit page
+//   paste, del_one        Ctrl+V of one instrument, Delete of one
+// in milliseconds (the minimum over the rounds), and for every kind the same
+// figure as a ratio to the panel of numeric displays of that size ("_x").
+// The numeric panels run first for that reason: filter with care.
+//
+// ChartsIdle/N: N time charts (or, as the floor, N numeric displays) on one
+// sheet, connected with no frame arriving: the processor time the program
+// takes ("cores"), and its thread count.
+//
+// QX_PANEL_ROUNDS sets the rounds (default 3).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GuiBenchMain.h"
+#include "editing/uCopyPaste.h"
+#include "editing/uEditPanel.h"
+#include "editing/uQXControls.h"
+#include "editing/uSheet.h"
+#include "editing/uSheetTabs.h"
+#include "shell/uFileHandling.h"
+#include "shell/uLoadSaveForm.h"
+#include "shell/uMain.h"
+#include "shell/uSheetSelect.h"
+#include "widgets/uDialogs.h"
+#include "widgets/uTabBar.h"
+
+namespace qx {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The 24 kinds by their set names, the numeric display first.
+const std::vector<std::string> kKinds = {
+    "QXNUMERICDISP", "QXANALOGDISP", "QXTIMECHART", "QXXYCHART",  "QXREMOTELABEL",
+    "QXSTRINGSEND",  "QXBUTTON",     "QXLED",       "QXBLINKLED", "QXFILEREC",
+    "QXPICTURE",     "QXSWITCH",     "QXINOUT",     "QXBarGraph", "QXNUMERICOUT",
+    "QXCLOCK",       "QXBEEP",       "QXMultiLED",  "QXLUT",      "QXBMPBUTTON",
+    "QXBmpSwitch",   "QXBmpSlider",  "QXTrayIcon",  "QXCONSOLE"};
+const std::string kMixed = "mixed24";
+
+struct TSize {
+  int PerSheet, Sheets;
+};
+const std::vector<TSize> kSizes = {{250, 4}, {500, 4}, {1000, 4}, {500, 20}};
+
+int Rounds() {
+  const char* r = std::getenv("QX_PANEL_ROUNDS");
+  return r ? std::max(1, std::atoi(r)) : 3;
+}
+
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Instruments on every sheet, their parts (chart curves) not counted.
+int Instruments() {
+  int n = 0;
+  TQXElement::ForEach([&n](TQXElement& e) { n += e.IsSubElement ? 0 : 1; });
+  return n;
+}
+
+// Everything pending runs: posted events, deferred deletes, due timers and
+// the painting they cause.
+void Settle() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+}
+
+template <class F>
+double TimeMs(F&& f) {
+  const auto t0 = Clock::now();
+  f();
+  Settle();
+  return Ms(Clock::now() - t0);
+}
+
+void ShowPage(int32_t page) {
+  MainForm->TabBar->SelectTab(page);
+  Settle();
+}
+
+// The project as a short script writes it.
+std::string PanelFile(const std::string& kind, TSize size) {
+  static QTemporaryDir dir;
+  const std::string name = dir.path().toStdString() + "/" + kind + "_" +
+                           std::to_string(size.PerSheet) + "x" + std::to_string(size.Sheets) +
+                           ".qxproj";
+  if (QFile::exists(QString::fromStdString(name))) return name;
+  std::ofstream f(name, std::ios::binary);
+  f << "QXGENERAL\r\nshowCompileState true\r\n";
+  int n = 0;
+  for (int s = 0; s < size.Sheets; ++s) {
+    f << "QXSHEET\r\nname \"S" << s + 1 << "\"\r\n";
+    for (int i = 0; i < size.PerSheet; ++i, ++n) {
+      const std::string& k = kind == kMixed ? kKinds[static_cast<size_t>(n) % kKinds.size()] : kind;
+      f << k << "\r\ndenom \"E" << n << "\"\r\nsource \"#" << 1 + n % 900 << "\"\r\nposition x="
+        << 30 * (i % 40) << " y=" << 25 * (i / 40) << "\r\n";
+    }
+  }
+  return name;
+}
+
+class TOpenAnswer : public TDialogProvider {
+ public:
+  std::string File;
+  void Message(QWidget*, const QString&) override {}
+  bool Question(QWidget*, const QString&) override { return false; }
+  TSaveChoice SaveQuestion(QWidget*, const QString&) override { return TSaveChoice::Discard; }
+  std::optional<TColor> ChooseColor(QWidget*, TColor) override { return std::nullopt; }
+  std::optional<TFontDesc> ChooseFont(QWidget*, const TFontDesc&) override { return std::nullopt; }
+  std::optional<std::string> ChooseFile(QWidget*, const TFileDialogRequest&) override {
+    return File;
+  }
+};
+
+double OpenMs(const std::string& file) {
+  TOpenAnswer answer;
+  answer.File = file;
+  SetDialogProvider(&answer);
+  FormLoadSave->ClosePauseMs = 0;
+  const double t = TimeMs([] { FileHandling->Open(); });
+  FormLoadSave->ClosePauseMs = 200;
+  SetDialogProvider(nullptr);
+  return t;
+}
+
+void CloseProject() {
+  FileHandling->MarkUnchanged();
+  FileHandling->New();
+  Settle();
+}
+
+// Every value changes, so every picture of the page is taken anew.
+void ChangeValues(double v) {
+  TQXElement::ForEach([v](TQXElement& e) { e.SetValue(v); });
+  TQXElement::UpdateDisplayAll();
+  Settle();
+}
+
+struct TSamples {
+  std::vector<double> V;
+  double Min() const { return V.empty() ? 0 : *std::min_element(V.begin(), V.end()); }
+};
+
+using TFigures = std::map<std::string, TSamples>;
+
+// The numeric panels' minima, by size and figure.
+std::map<std::string, double>& NumericFloor() {
+  static std::map<std::string, double> m;
+  return m;
+}
+
+std::string SizeName(TSize size) {
+  return std::to_string(size.PerSheet) + "x" + std::to_string(size.Sheets);
+}
+
+void MeasurePanel(benchmark::State& state, const std::string& kind, TSize size) {
+  const std::string file = PanelFile(kind, size);
+  const int total = size.PerSheet * size.Sheets;
+  TFigures fig;
+  double v = 0;
+  for (auto _ : state) {
+    for (int round = 0; round < Rounds(); ++round) {
+      // Open on the Run page, then on the Edit page, where the rest runs.
+      CloseProject();
+      ShowPage(PageIndexRun);
+      fig["open_run"].V.push_back(OpenMs(file));
+      if (Instruments() != total) {
+        state.SkipWithError("not every instrument loaded");
+        return;
+      }
+      CloseProject();
+      ShowPage(PageIndexEdit);
+      fig["open_edit"].V.push_back(OpenMs(file));
+
+      fig["edit_sheet"].V.push_back(TimeMs([] { SheetTabs->SelectTab(1); }));
+      fig["edit_sheet"].V.push_back(TimeMs([] { SheetTabs->SelectTab(0); }));
+
+      fig["edit_run"].V.push_back(TimeMs([] { MainForm->TabBar->SelectTab(PageIndexRun); }));
+      fig["run_sheet"].V.push_back(TimeMs([] { SheetTabs->SelectTab(1); }));
+      fig["run_sheet"].V.push_back(TimeMs([] { SheetTabs->SelectTab(0); }));
+      ChangeValues(v += 1.25);
+      fig["run_edit"].V.push_back(TimeMs([] { MainForm->TabBar->SelectTab(PageIndexEdit); }));
+
+      ShowPage(PageIndexTerminal);
+      fig["page"].V.push_back(TimeMs([] { MainForm->TabBar->SelectTab(PageIndexRun); }));
+      fig["lang"].V.push_back(TimeMs([] { TMainForm::MenuItemLanguageClick("en"); }));
+      fig["lang"].V.push_back(TimeMs([] { TMainForm::MenuItemLanguageClick("de"); }));
+
+      ShowPage(PageIndexEdit);
+      std::vector<TQXElement*> own;
+      for (TQXElement* x : CurrentSheet->ElementList)
+        if (!x->IsSubElement) own.push_back(x);
+      TQXElement* e = own.at(own.size() / 2);
+      CopyElement(e);
+      fig["paste"].V.push_back(TimeMs([] { PasteElement(); }));
+      TEditPanel::SelectElements({e});
+      Settle();
+      fig["del_one"].V.push_back(TimeMs([] { TEditPanel::DeleteSelected(); }));
+
+      fig["sheet_del"].V.push_back(TimeMs([] { SheetTabs->CmdDelete(SheetTabs->Tabs.at(0)); }));
+
+      FileHandling->MarkUnchanged();
+      fig["new"].V.push_back(TimeMs([] { FileHandling->New(); }));
+    }
+  }
+  CloseProject();
+  ShowPage(PageIndexRun);
+  auto& floor = NumericFloor();
+  for (const auto& [name, samples] : fig) {
+    const double ms = samples.Min();
+    state.counters[name] = ms;
+    const std::string key = SizeName(size) + "/" + name;
+    if (kind == kKinds.front()) floor[key] = ms;
+    if (kind != kKinds.front() && floor.count(key) && floor[key] > 0)
+      state.counters[name + "_x"] = ms / floor[key];
+  }
+}
+
+// ---- connected, no frame arriving --------------------------------------------
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+int Threads() {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+  return 0;
+}
+
+void RunFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Cores taken over 4 s while connected, on the Run page.
+double IdleCores(const std::string& kind, int count, int* threads) {
+  CloseProject();
+  ShowPage(PageIndexRun);
+  OpenMs(PanelFile(kind, {count, 1}));
+  ShowPage(PageIndexRun);
+  MainForm->ButtonConnectClick();
+  RunFor(1000);  // the first ticks settle
+  const double cpu0 = CpuSeconds();
+  const auto t0 = Clock::now();
+  RunFor(4000);
+  const double cores = (CpuSeconds() - cpu0) / (Ms(Clock::now() - t0) / 1000);
+  *threads = Threads();
+  MainForm->ButtonDisconnectClick();
+  Settle();
+  CloseProject();
+  return cores;
+}
+
+void BM_ChartsIdle(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    int threads = 0, floorThreads = 0;
+    state.counters["cores"] = IdleCores("QXTIMECHART", count, &threads);
+    state.counters["threads"] = threads;
+    state.counters["numeric_cores"] = IdleCores(kKinds.front(), count, &floorThreads);
+    state.counters["numeric_threads"] = floorThreads;
+  }
+}
+
+void RegisterAll() {
+  for (TSize size : kSizes) {
+    std::vector<std::string> kinds = kKinds;
+    kinds.push_back(kMixed);
+    for (const std::string& kind : kinds) {
+      benchmark::RegisterBenchmark(("Panel/" + SizeName(size) + "/" + kind).c_str(),
+                                   [kind, size](benchmark::State& s) { MeasurePanel(s, kind, size); })
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::RegisterBenchmark("ChartsIdle", BM_ChartsIdle)
+      ->Arg(100)
+      ->Arg(200)
+      ->Arg(400)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+}  // namespace qx
+
+int main(int argc, char** argv) {
+  qx::RegisterAll();
+  return qx::RunGuiBenchmarks(argc, argv, QSize(1600, 1000));
+}
