@@ -16,8 +16,9 @@
 namespace qx {
 
 // An empty size leaves the window hidden; afterShow runs before the first
-// benchmark.
-inline int RunGuiBenchmarks(int argc, char** argv, QSize size, void (*afterShow)() = nullptr) {
+// benchmark, afterRun after the last.
+inline int RunGuiBenchmarks(int argc, char** argv, QSize size, void (*afterShow)() = nullptr,
+                            void (*afterRun)() = nullptr) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QTemporaryDir config;
   setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
@@ -31,6 +32,7 @@ inline int RunGuiBenchmarks(int argc, char** argv, QSize size, void (*afterShow)
   if (afterShow) afterShow();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  if (afterRun) afterRun();
   benchmark::Shutdown();
   GlobalFree();
   return 0;

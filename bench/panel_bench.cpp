@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -179,6 +180,21 @@ std::map<std::string, double>& NumericFloor() {
   return m;
 }
 
+// Every panel's figures, in the order measured, for the table at the end.
+struct TPanelRow {
+  std::string Size, Kind;
+  std::map<std::string, double> Ms;
+};
+std::vector<TPanelRow>& Rows() {
+  static std::vector<TPanelRow> rows;
+  return rows;
+}
+
+// The figures in the order the user meets them.
+const std::vector<std::string> kFigures = {"open_edit", "open_run", "edit_sheet", "run_sheet",
+                                           "run_edit",  "edit_run", "page",       "lang",
+                                           "new",       "sheet_del", "paste",     "del_one"};
+
 std::string SizeName(TSize size) {
   return std::to_string(size.PerSheet) + "x" + std::to_string(size.Sheets);
 }
@@ -236,7 +252,9 @@ void MeasurePanel(benchmark::State& state, const std::string& kind, TSize size) 
   CloseProject();
   ShowPage(PageIndexRun);
   auto& floor = NumericFloor();
+  Rows().push_back({SizeName(size), kind, {}});
   for (const auto& [name, samples] : fig) {
+    Rows().back().Ms[name] = samples.Min();
     const double ms = samples.Min();
     state.counters[name] = ms;
     const std::string key = SizeName(size) + "/" + name;
@@ -299,6 +317,39 @@ void BM_ChartsIdle(benchmark::State& state) {
   }
 }
 
+// Per size, a row per kind: each figure in ms and, beside it, its ratio to
+// the numeric displays'.
+void PrintTable() {
+  std::string size;
+  for (const TPanelRow& row : Rows()) {
+    if (row.Size != size) {
+      size = row.Size;
+      std::printf("\n%s a sheet x sheets, ms (ratio to numeric displays)\n%-14s", size.c_str(),
+                  "kind");
+      for (const std::string& f : kFigures) std::printf(" %16s", f.c_str());
+      std::printf("\n");
+    }
+    std::printf("%-14s", row.Kind.c_str());
+    for (const std::string& f : kFigures) {
+      const auto it = row.Ms.find(f);
+      if (it == row.Ms.end()) {
+        std::printf(" %16s", "-");
+        continue;
+      }
+      const std::string key = row.Size + "/" + f;
+      const auto floor = NumericFloor().find(key);
+      char cell[64];
+      if (row.Kind != kKinds.front() && floor != NumericFloor().end() && floor->second > 0)
+        std::snprintf(cell, sizeof cell, "%.1f (%.1f)", it->second, it->second / floor->second);
+      else
+        std::snprintf(cell, sizeof cell, "%.1f", it->second);
+      std::printf(" %16s", cell);
+    }
+    std::printf("\n");
+  }
+  std::fflush(stdout);
+}
+
 void RegisterAll() {
   for (TSize size : kSizes) {
     std::vector<std::string> kinds = kKinds;
@@ -323,5 +374,5 @@ void RegisterAll() {
 
 int main(int argc, char** argv) {
   qx::RegisterAll();
-  return qx::RunGuiBenchmarks(argc, argv, QSize(1600, 1000));
+  return qx::RunGuiBenchmarks(argc, argv, QSize(1600, 1000), nullptr, &qx::PrintTable);
 }

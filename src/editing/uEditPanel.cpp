@@ -169,6 +169,9 @@ TEditComp::TEditComp(TEditPanel* panel, TQXElement* element)
   element->EditComp = this;
   // Restacking an element must not lift it over the panel.
   element->installEventFilter(panel);
+  // Its picture covers all of it: frames stacked over it hide it, and the
+  // panel under it is not painted.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   FitToElement();
   show();
 }
@@ -181,6 +184,9 @@ TEditComp::~TEditComp() {
     Edit.Selection.erase(it);
   }
   if (Edit.PopupTarget == this) Edit.PopupTarget = nullptr;
+  std::erase(panel_->displaced_, this);
+  // What the composite showed of its instrument goes with it.
+  panel_->Invalidate(geometry());
   // Each frame stands once in the list, and a panel frees them last first:
   // searched from the back, ten thousand go in linear time.
   auto& frames = panel_->Frames;
@@ -193,28 +199,36 @@ TEditComp::~TEditComp() {
 }
 
 void TEditComp::FitToElement() {
+  const QRect before = geometry();
   setGeometry(Element->geometry());
-  // Taken when the frame is next painted: the element is shown by then, and
-  // grabbing a hidden one lays out the whole window first, which a load or
-  // the switch to the Edit page would repeat for every element.
+  if (displaced_) {
+    displaced_ = false;
+    std::erase(panel_->displaced_, this);
+  }
+  // Where it stood and where it stands are rendered anew when next painted:
+  // the element is shown by then, and a hidden one would lay out the whole
+  // window first.
+  panel_->Invalidate(before);
+  panel_->Invalidate(geometry());
   snapshotStale_ = true;
   update();
 }
 
 const QPixmap& TEditComp::Snapshot() {
-  TakeSnapshot();
+  if (snapshotStale_) panel_->TakeSnapshots({this});
+  if (snapshotStale_) {
+    snapshotStale_ = false;
+    snapshot_ = Element->size().isEmpty() ? QPixmap() : Element->grab();
+  }
   return snapshot_;
 }
 
-void TEditComp::TakeSnapshot() {
-  if (!snapshotStale_) return;
-  snapshotStale_ = false;
-  snapshot_ = Element->size().isEmpty() ? QPixmap() : Element->grab();
-}
-
-void TEditComp::paintEvent(QPaintEvent*) {
-  TakeSnapshot();
-  if (!snapshot_.isNull()) QPainter(this).drawPixmap(0, 0, snapshot_);
+void TEditComp::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  if (!displaced_ && !Element->isHidden() && panel_->DrawFromComposite(p, *this, event->rect()))
+    return;
+  const QPixmap& picture = Snapshot();
+  if (!picture.isNull()) p.drawPixmap(0, 0, picture);
 }
 
 void TEditComp::mousePressEvent(QMouseEvent* event) {
@@ -324,8 +338,10 @@ void TEditPanel::RestackFrames() {
   std::vector<TEditComp*> stacked;
   for (QObject* o : children())
     if (auto* f = qobject_cast<TEditComp*>(o)) stacked.push_back(f);
-  if (stacked != Frames)
+  if (stacked != Frames) {
     for (TEditComp* f : Frames) f->raise();
+    InvalidateAll();
+  }
   RaiseMarks();
 }
 
@@ -338,13 +354,15 @@ void TEditPanel::UpdateFrames() {
   SyncFrames();
   // The frames are painted with the panel, so one update of the panel
   // repaints them all: an update of each would cost time with the square of
-  // their count. The snapshots in sight are taken now, the others when they
-  // come into sight.
+  // their count. What they show is rendered when they are painted, and only
+  // where they are seen.
   for (TEditComp* f : Frames) {
     f->setGeometry(f->Element->geometry());
     f->snapshotStale_ = true;
+    f->displaced_ = false;
   }
-  SnapshotVisible();
+  displaced_.clear();
+  InvalidateAll();
   update();
   if (EditMode) raise();
 }
@@ -356,8 +374,90 @@ QRect TEditPanel::VisibleArea() const {
   return QRect(-canvas->pos(), port->size()) & canvas->rect();
 }
 
-void TEditPanel::SnapshotVisible() {
-  if (isVisible()) TakeSnapshots(VisibleArea());
+void TEditPanel::Invalidate(const QRect& area) {
+  if (!area.isEmpty() && !compositeValid_.isEmpty()) compositeValid_ -= area;
+}
+
+void TEditPanel::InvalidateAll() {
+  compositeValid_ = QRegion();
+}
+
+namespace {
+
+// What the panel leaves out of a rendering of the sheet is marked, not
+// hidden: hiding would show the frames anew, setUpdatesEnabled() would mark
+// each dirty. Nor may it hide what lies under it, as it would if it counted
+// as opaque.
+class TLeftOut {
+ public:
+  void Add(QWidget* w) {
+    items_.push_back({w, w->testAttribute(Qt::WA_UpdatesDisabled),
+                      w->testAttribute(Qt::WA_OpaquePaintEvent)});
+    w->setAttribute(Qt::WA_UpdatesDisabled);
+    if (items_.back().Opaque) w->setAttribute(Qt::WA_OpaquePaintEvent, false);
+  }
+  ~TLeftOut() {
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+      if (it->Opaque) it->W->setAttribute(Qt::WA_OpaquePaintEvent);
+      it->W->setAttribute(Qt::WA_UpdatesDisabled, it->Disabled);
+    }
+  }
+
+ private:
+  struct TItem {
+    QWidget* W;
+    bool Disabled, Opaque;
+  };
+  std::vector<TItem> items_;
+};
+
+}  // namespace
+
+bool TEditPanel::DrawFromComposite(QPainter& painter, const TEditComp& frame, const QRect& part) {
+  if (renderingSnapshots_) return false;
+  const QRect need = part.translated(frame.pos()) & frame.geometry();
+  if (need.isEmpty()) return true;
+  const QRect area = VisibleArea();
+  QWidget* canvas = parentWidget();
+  if (!canvas || !canvas->isVisible() || !area.contains(need)) return false;
+  const qreal dpr = devicePixelRatioF();
+  if (area != compositeRect_ || !qFuzzyCompare(composite_.devicePixelRatio(), dpr)) {
+    compositeRect_ = area;
+    compositeValid_ = QRegion();
+    const QSize size = area.size() * dpr;
+    if (composite_.width() < size.width() || composite_.height() < size.height())
+      composite_ = QImage(size.expandedTo(composite_.size()), QImage::Format_ARGB32_Premultiplied);
+    composite_.setDevicePixelRatio(dpr);
+  }
+  if (!(QRegion(need) - compositeValid_).isEmpty()) {
+    // All that is stale in sight at once: the frames painted next find it.
+    const QRegion stale = QRegion(area) - compositeValid_;
+    RenderComposite(stale);
+    compositeValid_ = area;
+  }
+  const QRect source((need.topLeft() - compositeRect_.topLeft()) * dpr, need.size() * dpr);
+  painter.drawImage(QRectF(need.translated(-frame.pos())), composite_, QRectF(source));
+  return true;
+}
+
+// The instruments in the region as the sheet shows them, each covering what
+// it stacks over, without the sheet's background and without the
+// instruments whose frames are dragged away.
+void TEditPanel::RenderComposite(const QRegion& region) {
+  QWidget* canvas = parentWidget();
+  if (region.isEmpty() || !canvas) return;
+  renderingSnapshots_ = true;
+  {
+    TLeftOut out;
+    out.Add(this);
+    for (TEditComp* f : displaced_) out.Add(f->Element);
+    const bool canvasOpaque = canvas->testAttribute(Qt::WA_OpaquePaintEvent);
+    canvas->setAttribute(Qt::WA_OpaquePaintEvent);
+    const QPoint at = region.boundingRect().topLeft() - compositeRect_.topLeft();
+    canvas->render(&composite_, at, region, QWidget::DrawChildren);
+    canvas->setAttribute(Qt::WA_OpaquePaintEvent, canvasOpaque);
+  }
+  renderingSnapshots_ = false;
 }
 
 namespace {
@@ -411,21 +511,20 @@ class TSnapshotEffect final : public QGraphicsEffect {
 }  // namespace
 
 // A grab() settles the geometry of the whole window before it renders, so
-// the instruments grabbed one by one would each walk every widget of the
-// program. The sheet is rendered once instead, only the stale instruments
-// in the area drawn, each copied out the moment it is drawn. The others
-// wait until they come into sight.
-void TEditPanel::TakeSnapshots(const QRect& area) {
+// instruments grabbed one by one would each walk every widget of the
+// program. The sheet is rendered once instead, only these instruments drawn,
+// each copied out the moment it is drawn.
+void TEditPanel::TakeSnapshots(const std::vector<TEditComp*>& frames) {
   QWidget* canvas = parentWidget();
-  // Not again from inside the rendering (a resize the toolkit settles first).
-  if (renderingSnapshots_ || !canvas || !canvas->isVisible() || area.isEmpty()) return;
+  // Not again from inside a rendering (a resize the toolkit settles first).
+  if (renderingSnapshots_ || !canvas || !canvas->isVisible()) return;
   std::vector<TEditComp*> items;
   QRegion region;
   QRect bounds;
-  for (TEditComp* f : Frames) {
+  for (TEditComp* f : frames) {
     TQXElement* e = f->Element;
     if (!f->snapshotStale_ || e->parentWidget() != canvas || e->isHidden() ||
-        !e->updatesEnabled() || e->size().isEmpty() || !e->geometry().intersects(area))
+        !e->updatesEnabled() || e->size().isEmpty())
       continue;
     items.push_back(f);
     region += e->geometry();
@@ -434,56 +533,72 @@ void TEditPanel::TakeSnapshots(const QRect& area) {
   if (items.empty()) return;
   std::unordered_set<const QWidget*> taken;
   for (TEditComp* f : items) taken.insert(f->Element);
-  std::vector<QWidget*> others;  // in the area, in no snapshot: not drawn
-  for (QObject* o : canvas->children()) {
-    if (!o->isWidgetType()) continue;
-    auto* w = static_cast<QWidget*>(o);
-    if (w != this && w->updatesEnabled() && w->geometry().intersects(bounds) && !taken.count(w))
-      others.push_back(w);
-  }
-  // Left out by the flag alone: hiding would show the panel's frames anew,
-  // setUpdatesEnabled() would mark each dirty. The flag also keeps the
-  // effects from repainting what they are set on.
-  auto leaveOut = [](QWidget* w, bool out) { w->setAttribute(Qt::WA_UpdatesDisabled, out); };
-  const bool updating = updatesEnabled();
-  leaveOut(this, true);
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
-  for (QWidget* w : others) leaveOut(w, true);
-  // Nor the sheet's background: every instrument is drawn on a cleared
-  // rectangle.
-  const bool canvasOpaque = canvas->testAttribute(Qt::WA_OpaquePaintEvent);
-  canvas->setAttribute(Qt::WA_OpaquePaintEvent);
   renderingSnapshots_ = true;
-  const qreal dpr = devicePixelRatioF();
-  // Rendered into kept memory: a fresh picture costs more in page faults
-  // than its rendering.
-  const QSize size = bounds.size() * dpr;
-  if (layers_.width() < size.width() || layers_.height() < size.height())
-    layers_ = QImage(size.expandedTo(layers_.size()), QImage::Format_ARGB32_Premultiplied);
-  layers_.setDevicePixelRatio(dpr);
-  auto flags = std::make_unique<bool[]>(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    TQXElement* e = items[i]->Element;
-    flags[i] = false;
-    leaveOut(e, true);
-    e->setGraphicsEffect(
-        new TSnapshotEffect(e, layers_, bounds.topLeft(), dpr, items[i]->snapshot_, flags[i]));
-    leaveOut(e, false);
-  }
-  canvas->render(&layers_, QPoint(), region, QWidget::DrawChildren);
-  for (size_t i = 0; i < items.size(); ++i) {
-    TQXElement* e = items[i]->Element;
-    leaveOut(e, true);
-    e->setGraphicsEffect(nullptr);
-    leaveOut(e, false);
-    // One not drawn (none should be) is grabbed when its frame is painted.
-    if (flags[i]) items[i]->snapshotStale_ = false;
+  {
+    TLeftOut out;
+    out.Add(this);
+    for (QObject* o : canvas->children()) {
+      if (!o->isWidgetType()) continue;
+      auto* w = static_cast<QWidget*>(o);
+      if (w != this && w->updatesEnabled() && w->geometry().intersects(bounds) && !taken.count(w))
+        out.Add(w);
+    }
+    // Nor the sheet's background: every instrument is drawn on a cleared
+    // rectangle.
+    const bool canvasOpaque = canvas->testAttribute(Qt::WA_OpaquePaintEvent);
+    canvas->setAttribute(Qt::WA_OpaquePaintEvent);
+    const qreal dpr = devicePixelRatioF();
+    // Rendered into kept memory: a fresh picture costs more in page faults
+    // than its rendering.
+    const QSize size = bounds.size() * dpr;
+    if (layers_.width() < size.width() || layers_.height() < size.height())
+      layers_ = QImage(size.expandedTo(layers_.size()), QImage::Format_ARGB32_Premultiplied);
+    layers_.setDevicePixelRatio(dpr);
+    auto flags = std::make_unique<bool[]>(items.size());
+    // The effects repaint nothing while they are set and removed.
+    auto setEffect = [](QWidget* e, QGraphicsEffect* effect) {
+      const bool disabled = e->testAttribute(Qt::WA_UpdatesDisabled);
+      e->setAttribute(Qt::WA_UpdatesDisabled);
+      e->setGraphicsEffect(effect);
+      e->setAttribute(Qt::WA_UpdatesDisabled, disabled);
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+      TQXElement* e = items[i]->Element;
+      flags[i] = false;
+      setEffect(e, new TSnapshotEffect(e, layers_, bounds.topLeft(), dpr, items[i]->snapshot_,
+                                       flags[i]));
+    }
+    canvas->render(&layers_, QPoint(), region, QWidget::DrawChildren);
+    for (size_t i = 0; i < items.size(); ++i) {
+      setEffect(items[i]->Element, nullptr);
+      // One not drawn (none should be) is grabbed instead.
+      if (flags[i]) items[i]->snapshotStale_ = false;
+    }
+    canvas->setAttribute(Qt::WA_OpaquePaintEvent, canvasOpaque);
   }
   renderingSnapshots_ = false;
-  canvas->setAttribute(Qt::WA_OpaquePaintEvent, canvasOpaque);
-  for (QWidget* w : others) leaveOut(w, false);
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  leaveOut(this, !updating);
+}
+
+void TEditPanel::Displace() {
+  std::vector<TEditComp*> frames;
+  for (const TSelected& s : Edit.Selection)
+    if (!s.Frame->displaced_) frames.push_back(s.Frame);
+  if (frames.empty()) return;
+  TEditPanel* panel = frames.front()->panel_;
+  for (TEditComp* f : frames) f->snapshotStale_ = true;
+  panel->TakeSnapshots(frames);
+  for (TEditComp* f : frames) {
+    f->displaced_ = true;
+    f->panel_->displaced_.push_back(f);
+    f->panel_->Invalidate(f->Element->geometry());
+    // The frames that stood over it show what was under it.
+    f->panel_->update(f->Element->geometry());
+  }
+}
+
+void TEditPanel::Settle() {
+  for (const TSelected& s : Edit.Selection)
+    if (s.Frame->displaced_) s.Frame->FitToElement();
 }
 
 bool TEditPanel::renderingSnapshots_ = false;
@@ -596,6 +711,8 @@ void TEditPanel::ElementToFront() {
   std::erase(Frames, frame);
   Frames.push_back(frame);
   frame->raise();
+  Invalidate(frame->geometry());
+  frame->update();
   RaiseMarks();
   raise();
 }
@@ -611,6 +728,8 @@ void TEditPanel::ElementToBack() {
   std::erase(Frames, frame);
   Frames.insert(Frames.begin(), frame);
   frame->lower();
+  Invalidate(frame->geometry());
+  update(frame->geometry());
   raise();
 }
 
@@ -678,6 +797,7 @@ void TEditPanel::FrameMouseMove(QPoint panelPos, Qt::KeyboardModifiers modifiers
     HideChannelTable();
   }
   if (!Edit.LeftDown || !Edit.Moved) return;
+  Displace();
   const bool snap = modifiers & Qt::ControlModifier;
   for (const TSelected& s : Edit.Selection) {
     s.Frame->move(DragPosition(s.Frame->Element->pos(), delta, snap));
@@ -691,6 +811,7 @@ void TEditPanel::FrameMouseUp(TEditComp& frame, QMouseEvent* event) {
   if (Edit.LeftDown && Edit.Moved) {
     const std::vector<TSelected> selected = Edit.Selection;
     for (const TSelected& s : selected) ApplyFrameBounds(*s.Frame, true);
+    Settle();
   } else if (Edit.LeftDown) {
     HideChannelTable();
     if (Edit.Selection.size() == 1)
@@ -727,10 +848,7 @@ void TEditPanel::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- painting and events ---------------------------------------------------------------------
 
-void TEditPanel::paintEvent(QPaintEvent* event) {
-  // The frames painted after the panel find their snapshots taken, all in
-  // one rendering, however many went stale (a language switch, a load).
-  TakeSnapshots(event->rect() & VisibleArea());
+void TEditPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), ColorToQColor(Background ? Background->EditColor : kSheetColor));
   if (Background && !Background->Bitmap.isNull()) {

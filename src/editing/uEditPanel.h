@@ -21,6 +21,7 @@
 
 class QKeyEvent;
 class QMouseEvent;
+class QPainter;
 
 namespace qx {
 
@@ -66,8 +67,9 @@ class TEditComp : public QWidget {
 
   TQXElement* const Element;
   TEditPanel* Panel() const { return panel_; }
-  // Bounds of the element, and a fresh snapshot of how it looks.
+  // Bounds of the element; the picture follows when next painted.
   void FitToElement();
+  // The instrument alone, as a grab of it shows it.
   const QPixmap& Snapshot();
 
  protected:
@@ -78,10 +80,12 @@ class TEditComp : public QWidget {
 
  private:
   friend class TEditPanel;
-  void TakeSnapshot();
   TEditPanel* panel_;
   QPixmap snapshot_;
   bool snapshotStale_ = true;
+  // Dragged away from its instrument: it shows its snapshot, and the
+  // panel's picture of the sheet leaves the instrument out.
+  bool displaced_ = false;
 };
 
 // ---- the edit panel ---------------------------------------------------------------
@@ -106,11 +110,8 @@ class TEditPanel : public QWidget {
   void UpdateFrames();
   // After a load: the panel over the loaded elements, their frames made.
   void SettleAfterLoad();
-  // Takes the snapshots of the frames in sight that are not taken yet (the
-  // sheet scrolled or grew).
-  void SnapshotVisible();
-  // While the instruments are rendered for the snapshots the sheet paints
-  // no background of its own.
+  // While the instruments are rendered for the frames the sheet paints no
+  // background of its own.
   static bool RenderingSnapshots() { return renderingSnapshots_; }
   static void ClearSelection();
   // Re-places and shows the mark of every selected frame.
@@ -166,11 +167,32 @@ class TEditPanel : public QWidget {
   friend class TEditComp;
   void SyncFrames();
   void RestackFrames();
-  void TakeSnapshots(const QRect& area);
-  QImage layers_;  // where the snapshots are rendered, kept between them
-  static bool renderingSnapshots_;
   // The part of the panel the sheet shows.
   QRect VisibleArea() const;
+  // ---- what the frames show ----
+  // The frames show the sheet as it looks, from one picture of the
+  // instruments in sight (the composite), rendered where it went stale and
+  // painted by each frame only where the frame is seen: as cheap as the sheet
+  // on the Run page. A frame dragged away from its instrument shows the
+  // instrument alone (its snapshot) and leaves a hole in the composite.
+  void Invalidate(const QRect& area);
+  void InvalidateAll();
+  // Paints the part of the frame (frame coordinates) from the composite;
+  // false when the composite cannot show it (out of sight).
+  bool DrawFromComposite(QPainter& painter, const TEditComp& frame, const QRect& part);
+  void RenderComposite(const QRegion& region);
+  // The snapshots of these frames, all from one rendering.
+  void TakeSnapshots(const std::vector<TEditComp*>& frames);
+  // Dragging starts: the selected frames show their snapshots.
+  static void Displace();
+  // Every frame shows its instrument where it stands again.
+  static void Settle();
+  QImage composite_;
+  QRect compositeRect_;     // what composite_ holds, in the panel's coordinates
+  QRegion compositeValid_;  // the part of it that is current
+  std::vector<TEditComp*> displaced_;
+  QImage layers_;  // where the snapshots are rendered, kept between them
+  static bool renderingSnapshots_;
   bool syncPending_ = false;
   // During a load: what showing the new instruments and frames will need.
   void PrepareShow();

@@ -55,6 +55,10 @@ QWidget* CurrentCanvas() {
 
 TQXElement::TQXElement(QWidget* owner) : QWidget(owner) {
   setAutoFillBackground(false);
+  // Every pixel is painted (the base's frame and background): what lies
+  // under an element, the sheet or the elements stacked below, is not
+  // painted where it covers them.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setGeometry(0, 0, 0, 0);
   Registry()[Serial()] = this;
   if (CurrentSheet) CurrentSheet->AddElement(this);

@@ -646,22 +646,41 @@ TEST_F(FileHandlingTest, ClosingTheWindowEndsALoadAndTheProgram) {
   EXPECT_TRUE(ModalManager->isHidden());
 }
 
-// Paint events of a widget that cover at least half of the window, but not
-// those of the picture a modal page takes of the window before it shows.
+// Paintings of a widget, together with the widgets inside it, that cover at
+// least half of the window, but not those of the picture a modal page takes
+// of the window before it shows. The paint events of one pass come one after
+// the other; the pass is counted once the event loop is back.
 struct TLargePaints : QObject {
-  explicit TLargePaints(QWidget* w) : watched(w) { w->installEventFilter(this); }
-  ~TLargePaints() override { watched->removeEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::Paint || (ModalManager->Current && ModalManager->isHidden()))
+  explicit TLargePaints(QWidget* w) : watched(w) { qApp->installEventFilter(this); }
+  ~TLargePaints() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Paint || (ModalManager->Current && ModalManager->isHidden()) ||
+        !o->isWidgetType() ||
+        (o != watched && !watched->isAncestorOf(static_cast<QWidget*>(o))))
       return false;
-    int64_t area = 0;
-    for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
-      area += int64_t{r.width()} * r.height();
-    QWidget* window = watched->window();
-    if (2 * area >= int64_t{window->width()} * window->height()) ++N;
+    auto* w = static_cast<QWidget*>(o);
+    if (!inPass) {
+      inPass = true;
+      area = 0;
+      seen = QRegion();
+      QTimer::singleShot(0, this, [this] {
+        inPass = false;
+        QWidget* window = watched->window();
+        if (2 * area >= int64_t{window->width()} * window->height()) ++N;
+      });
+    }
+    // The painted part of the window, counted once where widgets overlap.
+    QRegion painted = static_cast<QPaintEvent*>(e)->region().translated(
+        w->mapTo(watched->window(), QPoint(0, 0)));
+    painted -= seen;
+    seen += painted;
+    for (const QRect& r : painted) area += int64_t{r.width()} * r.height();
     return false;
   }
   QWidget* watched;
+  bool inPass = false;
+  int64_t area = 0;
+  QRegion seen;
   int N = 0;
 };
 
