@@ -20,7 +20,8 @@
 // sheet, connected with no frame arriving: the processor time the program
 // takes ("cores"), and its thread count.
 //
-// QX_PANEL_ROUNDS sets the rounds (default 3).
+// QX_PANEL_ROUNDS sets the rounds (default 3); QX_PANEL_ONLY=open_run,paste
+// times only those figures (the others still run, untimed), for a profile.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -143,15 +144,25 @@ class TOpenAnswer : public TDialogProvider {
   }
 };
 
-double OpenMs(const std::string& file) {
+// File > Open with the dialog answered, without the progress page's closing
+// pause (the same for every panel).
+void OpenOnly(const std::string& file) {
   TOpenAnswer answer;
   answer.File = file;
   SetDialogProvider(&answer);
   FormLoadSave->ClosePauseMs = 0;
-  const double t = TimeMs([] { FileHandling->Open(); });
+  FileHandling->Open();
+  Settle();
   FormLoadSave->ClosePauseMs = 200;
   SetDialogProvider(nullptr);
-  return t;
+}
+
+// QX_PANEL_ONLY: the figures to time (a comma list), to look at one alone.
+bool Wanted(const std::string& figure) {
+  const char* only = std::getenv("QX_PANEL_ONLY");
+  if (!only) return true;
+  const std::string list = std::string(",") + only + ",";
+  return list.find("," + figure + ",") != std::string::npos;
 }
 
 void CloseProject() {
@@ -206,31 +217,38 @@ void MeasurePanel(benchmark::State& state, const std::string& kind, TSize size) 
   double v = 0;
   for (auto _ : state) {
     for (int round = 0; round < Rounds(); ++round) {
+      // Times f as the figure name, unless QX_PANEL_ONLY names others.
+      auto time = [&fig](const std::string& name, auto&& f) {
+        if (Wanted(name)) fig[name].V.push_back(TimeMs(f));
+        else f(), Settle();
+      };
       // Open on the Run page, then on the Edit page, where the rest runs.
+      if (Wanted("open_run")) {
+        CloseProject();
+        ShowPage(PageIndexRun);
+        time("open_run", [&file] { OpenOnly(file); });
+      }
       CloseProject();
-      ShowPage(PageIndexRun);
-      fig["open_run"].V.push_back(OpenMs(file));
+      ShowPage(PageIndexEdit);
+      time("open_edit", [&file] { OpenOnly(file); });
       if (Instruments() != total) {
         state.SkipWithError("not every instrument loaded");
         return;
       }
-      CloseProject();
-      ShowPage(PageIndexEdit);
-      fig["open_edit"].V.push_back(OpenMs(file));
 
-      fig["edit_sheet"].V.push_back(TimeMs([] { SheetTabs->SelectTab(1); }));
-      fig["edit_sheet"].V.push_back(TimeMs([] { SheetTabs->SelectTab(0); }));
+      time("edit_sheet", [] { SheetTabs->SelectTab(1); });
+      time("edit_sheet", [] { SheetTabs->SelectTab(0); });
 
-      fig["edit_run"].V.push_back(TimeMs([] { MainForm->TabBar->SelectTab(PageIndexRun); }));
-      fig["run_sheet"].V.push_back(TimeMs([] { SheetTabs->SelectTab(1); }));
-      fig["run_sheet"].V.push_back(TimeMs([] { SheetTabs->SelectTab(0); }));
+      time("edit_run", [] { MainForm->TabBar->SelectTab(PageIndexRun); });
+      time("run_sheet", [] { SheetTabs->SelectTab(1); });
+      time("run_sheet", [] { SheetTabs->SelectTab(0); });
       ChangeValues(v += 1.25);
-      fig["run_edit"].V.push_back(TimeMs([] { MainForm->TabBar->SelectTab(PageIndexEdit); }));
+      time("run_edit", [] { MainForm->TabBar->SelectTab(PageIndexEdit); });
 
       ShowPage(PageIndexTerminal);
-      fig["page"].V.push_back(TimeMs([] { MainForm->TabBar->SelectTab(PageIndexRun); }));
-      fig["lang"].V.push_back(TimeMs([] { TMainForm::MenuItemLanguageClick("en"); }));
-      fig["lang"].V.push_back(TimeMs([] { TMainForm::MenuItemLanguageClick("de"); }));
+      time("page", [] { MainForm->TabBar->SelectTab(PageIndexRun); });
+      time("lang", [] { TMainForm::MenuItemLanguageClick("en"); });
+      time("lang", [] { TMainForm::MenuItemLanguageClick("de"); });
 
       ShowPage(PageIndexEdit);
       std::vector<TQXElement*> own;
@@ -238,15 +256,15 @@ void MeasurePanel(benchmark::State& state, const std::string& kind, TSize size) 
         if (!x->IsSubElement) own.push_back(x);
       TQXElement* e = own.at(own.size() / 2);
       CopyElement(e);
-      fig["paste"].V.push_back(TimeMs([] { PasteElement(); }));
+      time("paste", [] { PasteElement(); });
       TEditPanel::SelectElements({e});
       Settle();
-      fig["del_one"].V.push_back(TimeMs([] { TEditPanel::DeleteSelected(); }));
+      time("del_one", [] { TEditPanel::DeleteSelected(); });
 
-      fig["sheet_del"].V.push_back(TimeMs([] { SheetTabs->CmdDelete(SheetTabs->Tabs.at(0)); }));
+      time("sheet_del", [] { SheetTabs->CmdDelete(SheetTabs->Tabs.at(0)); });
 
       FileHandling->MarkUnchanged();
-      fig["new"].V.push_back(TimeMs([] { FileHandling->New(); }));
+      time("new", [] { FileHandling->New(); });
     }
   }
   CloseProject();
@@ -291,13 +309,15 @@ void RunFor(int ms) {
 double IdleCores(const std::string& kind, int count, int* threads) {
   CloseProject();
   ShowPage(PageIndexRun);
-  OpenMs(PanelFile(kind, {count, 1}));
+  OpenOnly(PanelFile(kind, {count, 1}));
   ShowPage(PageIndexRun);
   MainForm->ButtonConnectClick();
   RunFor(1000);  // the first ticks settle
   const double cpu0 = CpuSeconds();
   const auto t0 = Clock::now();
-  RunFor(4000);
+  // QX_PANEL_IDLE_MS: a longer measure, to attach a profiler meanwhile.
+  const char* idle = std::getenv("QX_PANEL_IDLE_MS");
+  RunFor(idle ? std::max(1000, std::atoi(idle)) : 4000);
   const double cores = (CpuSeconds() - cpu0) / (Ms(Clock::now() - t0) / 1000);
   *threads = Threads();
   MainForm->ButtonDisconnectClick();

@@ -446,6 +446,7 @@ bool TEditPanel::DrawFromComposite(QPainter& painter, const TEditComp& frame, co
 void TEditPanel::RenderComposite(const QRegion& region) {
   QWidget* canvas = parentWidget();
   if (region.isEmpty() || !canvas) return;
+  if (getenv("QXDBG")) fprintf(stderr, "composite %d rects bound %dx%d\n", (int)region.rectCount(), region.boundingRect().width(), region.boundingRect().height());
   renderingSnapshots_ = true;
   {
     TLeftOut out;

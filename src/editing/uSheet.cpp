@@ -214,8 +214,9 @@ void TSheet::SheetChange() {
   CurrentSheet->show();
   CurrentSheet->EditPanel->UpdateFrames();
   // Hiding the old sheet sent the focus on to the next control (a ribbon
-  // button), where the edit keys such as Ctrl+V do nothing.
-  if (EditMode) CurrentSheet->setFocus();
+  // button), where the edit keys such as Ctrl+V do nothing. Not during a
+  // load: its progress page holds the keys and would take them back.
+  if (EditMode && !InLoad()) CurrentSheet->setFocus();
   SheetTabs->SetBarColor(EditMode ? CurrentSheet->Background->EditColor
                                   : CurrentSheet->Background->RunColor);
 }

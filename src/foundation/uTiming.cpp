@@ -1,5 +1,6 @@
 #include "foundation/uTiming.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace qx {
@@ -60,7 +61,18 @@ void TCompareTimer::Terminate() {
 }
 
 void TCompareTimer::SetInterval(int32_t ms) {
-  interval_.store(ms);
+  Wake([this, ms] { interval_.store(ms); });
+}
+
+template <class F>
+void TCompareTimer::Wake(F&& change) {
+  // Changed under the lock the thread sleeps on, so the change cannot slip
+  // in between its test and its sleep: the thread sees it at once.
+  {
+    std::lock_guard lk(m_);
+    change();
+  }
+  cv_.notify_all();
 }
 
 void TCompareTimer::SetOnTimer(TTimerEvent handler) {
@@ -69,24 +81,23 @@ void TCompareTimer::SetOnTimer(TTimerEvent handler) {
 }
 
 void TCompareTimer::SetEnabled(bool on) {
-  enabled_.store(on);
-  cv_.notify_all();  // an idle thread starts without waiting out its 100 ms
+  Wake([this, on] { enabled_.store(on); });
 }
 
 void TCompareTimer::DisableAndWait() {
-  enabled_.store(false);
-  cv_.notify_all();
+  Wake([this] { enabled_.store(false); });
   if (thread_.get_id() == std::this_thread::get_id()) return;  // from OnTimer: cannot wait
   std::unique_lock lk(m_);
   cv_.wait(lk, [this] { return !inTick_; });
 }
 
 void TCompareTimer::Restart() {
-  std::lock_guard lk(m_);
-  const uint64_t now = counter_->GetTickCount64();
-  saved_ = 0;
-  due_ = now;
-  start_ = now;
+  Wake([this] {
+    const uint64_t now = counter_->GetTickCount64();
+    saved_ = 0;
+    due_ = now;
+    start_ = now;
+  });
 }
 
 bool TCompareTimer::Running() {
@@ -94,18 +105,13 @@ bool TCompareTimer::Running() {
   return running_;
 }
 
-bool TCompareTimer::SleepMs(std::unique_lock<std::mutex>& lk, int32_t ms) {
-  cv_.wait_for(lk, std::chrono::milliseconds(ms), [this] { return terminated_; });
-  return !terminated_;
-}
 
 void TCompareTimer::Execute() {
   std::unique_lock lk(m_);
   while (!terminated_) {
-    // 1. Idle: look again every 100 ms (or when woken).
+    // 1. Idle until enabled: every change comes with a wake-up.
     if (!enabled_.load()) {
-      cv_.wait_for(lk, std::chrono::milliseconds(IdleSleepMs),
-                   [this] { return terminated_ || enabled_.load(); });
+      cv_.wait(lk, [this] { return terminated_ || enabled_.load(); });
       continue;
     }
     // 2. Becoming enabled: elapsed time continues where the last pause left it.
@@ -120,7 +126,13 @@ void TCompareTimer::Execute() {
       // Due may be ahead of Now right after a Restart on another thread.
       const int64_t delta = static_cast<int64_t>(now_ - due_);
       if (interval < 1 || delta < interval) {
-        SleepMs(lk, PollSleepMs);
+        // Asleep until the firing is due, not polling: hundreds of timers
+        // (a chart each) would otherwise wake thousands of times a second.
+        // At most MaxSleepMs, so a counter that is not the clock (a test's)
+        // is read again soon; a change of the interval, a restart or a
+        // disabling wakes it at once.
+        const int64_t due = interval < 1 ? MaxSleepMs : interval - delta;
+        cv_.wait_for(lk, std::chrono::milliseconds(std::clamp<int64_t>(due, 1, MaxSleepMs)));
         continue;
       }
       due_ += static_cast<uint64_t>(interval);  // no drift; late firings catch up

@@ -105,13 +105,15 @@ class TCompareTimer {
 
   static void IdleTimer(uint64_t /*elapsed*/) {}
 
-  // Timing constants of the polling loop.
-  static constexpr int32_t IdleSleepMs = 100;
-  static constexpr int32_t PollSleepMs = 5;
+  // The longest the thread sleeps between two looks at the counter while
+  // enabled.
+  static constexpr int32_t MaxSleepMs = 100;
 
  private:
   void Execute();
-  bool SleepMs(std::unique_lock<std::mutex>& lk, int32_t ms);  // false: end
+  // Runs change under the thread's lock and wakes the thread.
+  template <class F>
+  void Wake(F&& change);
 
   std::unique_ptr<TVirtualTickcount64> ownCounter_;
   TVirtualTickcount64* counter_;

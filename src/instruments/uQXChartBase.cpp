@@ -68,6 +68,10 @@ int32_t ChartPointsToTrim(int64_t count) {
 
 TQXChartPlot::TQXChartPlot(QWidget* parent) : QCustomPlot(parent) {
   setInteractions({});
+  // Nothing is drawn on the top layer (the zoom rectangle is painted over
+  // the plot): without a buffer of its own, a replot clears and copies one
+  // picture instead of two.
+  if (QCPLayer* overlay = layer(QStringLiteral("overlay"))) overlay->setMode(QCPLayer::lmLogical);
   setNoAntialiasingOnDrag(true);
   setAttribute(Qt::WA_NoMousePropagation, false);
   xAxis->setRange(FullX);
@@ -77,7 +81,36 @@ TQXChartPlot::TQXChartPlot(QWidget* parent) : QCustomPlot(parent) {
 
 void TQXChartPlot::Apply() {
   if (OnViewChanged) OnViewChanged();
+  Refresh();
+}
+
+void TQXChartPlot::Refresh() {
+  layoutStale_ = true;
+  RefreshData();
+}
+
+void TQXChartPlot::RefreshData() {
+  if (!isVisible()) {
+    outOfSight_ = true;
+    return;
+  }
   replot(rpQueuedReplot);
+}
+
+void TQXChartPlot::resizeEvent(QResizeEvent* event) {
+  if (isVisible()) return QCustomPlot::resizeEvent(event);
+  // Sized before its sheet is shown (a load): the buffers and the plot follow
+  // when it is.
+  setViewport(rect());
+  outOfSight_ = true;
+}
+
+void TQXChartPlot::showEvent(QShowEvent* event) {
+  QCustomPlot::showEvent(event);
+  if (outOfSight_) {
+    outOfSight_ = false;
+    replot(rpQueuedReplot);
+  }
 }
 
 void TQXChartPlot::SetFullX(double lo, double hi) {
@@ -161,7 +194,19 @@ void TQXChartPlot::mouseReleaseEvent(QMouseEvent* event) {
   ZoomTo(QCPRange(std::min(x1, x2), std::max(x1, x2)), QCPRange(g1, g2));
 }
 
+std::vector<std::pair<bool, QCPRange>> TQXChartPlot::AxisStates() const {
+  std::vector<std::pair<bool, QCPRange>> states;
+  // Through the bottom axis: looking the axis rectangle up walks the layout.
+  for (const QCPAxis* a : xAxis->axisRect()->axes()) states.emplace_back(a->visible(), a->range());
+  return states;
+}
+
 void TQXChartPlot::updateLayout() {
+  // A replot for new points of a running chart (hundreds of charts, each
+  // every display tick) lays out nothing: the marks and their room follow
+  // the ranges and the size alone.
+  const auto states = AxisStates();
+  if (!layoutStale_ && viewport() == laidOutViewport_ && states == laidOutAxes_) return;
   // Axes left out last time may fit again.
   for (QCPAxis* a : std::exchange(leftOut_, {})) a->setVisible(true);
   QCustomPlot::updateLayout();
@@ -184,6 +229,9 @@ void TQXChartPlot::updateLayout() {
     bottom_->Stride = stride;
     QCustomPlot::updateLayout();
   }
+  layoutStale_ = false;
+  laidOutViewport_ = viewport();
+  laidOutAxes_ = AxisStates();
 }
 
 namespace {
@@ -297,7 +345,10 @@ void TQXChartPlot::wheelEvent(QWheelEvent* event) {
 void TQXChartPlot::paintEvent(QPaintEvent* event) {
   // A snapshot (the edit frame's grab) may come before the queued replot:
   // draw the current state, not the last one.
-  if (mReplotQueued && !mReplotting) replot(rpQueuedRefresh);
+  if ((mReplotQueued || outOfSight_) && !mReplotting) {
+    outOfSight_ = false;
+    replot(rpQueuedRefresh);
+  }
   QCustomPlot::paintEvent(event);
   if (drag_ != TDrag::Zoom) return;
   QPainter p(this);
@@ -436,7 +487,7 @@ void TQXChartBase::ApplyAxisLook(int32_t n) {
     a->grid()->setPen(QPen(ColorToQColor(0x808080), 0, Qt::SolidLine));
     a->grid()->setVisible(n <= 1);
   }
-  Chart->replot(QCustomPlot::rpQueuedReplot);
+  Chart->Refresh();
 }
 
 void TQXChartBase::ApplyAxisQty() {
@@ -447,7 +498,7 @@ void TQXChartBase::ApplyAxisQty() {
     left_[i]->setVisible(shown && axisLeft_[i]);
     right_[i]->setVisible(shown && !axisLeft_[i]);
   }
-  Chart->replot(QCustomPlot::rpQueuedReplot);
+  Chart->Refresh();
 }
 
 void TQXChartBase::UpdateAxisTransforms() {
@@ -478,7 +529,7 @@ void TQXChartBase::ApplyValueRanges() {
     left_[i]->setRange(r);
     right_[i]->setRange(r);
   }
-  Chart->replot(QCustomPlot::rpQueuedReplot);
+  Chart->Refresh();
 }
 
 std::string TQXChartBase::FormatMark(const TFixedIntervalChartSource& sender, double value,
@@ -601,7 +652,7 @@ void TQXChartBase::ApplyCurveQty() {
   for (int32_t n = 1; n <= kChartCurves; ++n) {
     if (QCPAbstractPlottable* p = series_[static_cast<size_t>(n)]) p->setVisible(n <= CurveQty);
   }
-  Chart->replot(QCustomPlot::rpQueuedReplot);
+  Chart->Refresh();
 }
 
 void TQXChartBase::SetAxisQty(int32_t v) {
@@ -643,21 +694,21 @@ void TQXChartBase::SetFont(const TFontDesc& v) {
   }
   SetLabelFont(NameLabel, v);
   BuildLabel();
-  Chart->replot(QCustomPlot::rpQueuedReplot);
+  Chart->Refresh();
   FollowEditFrame();
 }
 
 void TQXChartBase::SetCurveBackColor(TColor v) {
   curveBack_ = v;
   Chart->axisRect()->setBackground(ColorToQColor(v));
-  Chart->replot(QCustomPlot::rpQueuedReplot);
+  Chart->Refresh();
   FollowEditFrame();
 }
 
 void TQXChartBase::SetBckGndColor(TColor value) {
   if (Chart) {
     Chart->setBackground(ColorToQColor(value));
-    Chart->replot(QCustomPlot::rpQueuedReplot);
+    Chart->Refresh();
   }
   TQXElement::SetBckGndColor(value);
 }
@@ -666,7 +717,7 @@ void TQXChartBase::SetCurveColor(int32_t n, TColor v) {
   if (n < 1 || n > kChartCurves) return;
   curveColor_[static_cast<size_t>(n)] = v;
   StyleSeries(n);
-  Chart->replot(QCustomPlot::rpQueuedReplot);
+  Chart->Refresh();
   FollowEditFrame();
 }
 
@@ -675,7 +726,7 @@ void TQXChartBase::SetCurveStrength(int32_t n, int32_t v) {
   LimitInt(v, 1, 50);
   curveWidth_[static_cast<size_t>(n)] = v;
   StyleSeries(n);
-  Chart->replot(QCustomPlot::rpQueuedReplot);
+  Chart->Refresh();
   FollowEditFrame();
 }
 
@@ -689,7 +740,7 @@ void TQXChartBase::SetCurveAxis(int32_t n, int32_t v) {
   LimitInt(v, 1, kChartAxes);
   curveAxis_[static_cast<size_t>(n)] = v > AxisQty ? 1 : v;
   StyleSeries(n);
-  Chart->replot(QCustomPlot::rpQueuedReplot);
+  Chart->Refresh();
   FollowEditFrame();
 }
 
@@ -697,7 +748,7 @@ void TQXChartBase::SetSpacingX(int32_t v) {
   v = std::max(v, 1);
   spacing_[0] = v;
   XSource.IntervalCount = v;
-  Chart->replot(QCustomPlot::rpQueuedReplot);
+  Chart->Refresh();
   FollowEditFrame();
 }
 
@@ -706,7 +757,7 @@ void TQXChartBase::SetDecimals(int32_t n, int32_t v) {
   LimitInt(v, 0, 20);
   if (v != Decimals[static_cast<size_t>(n)]) {
     Decimals[static_cast<size_t>(n)] = v;
-    Chart->replot(QCustomPlot::rpQueuedReplot);
+    Chart->Refresh();
   }
   FollowEditFrame();
 }
@@ -714,7 +765,7 @@ void TQXChartBase::SetDecimals(int32_t n, int32_t v) {
 void TQXChartBase::SetFixDecimals(int32_t n, bool v) {
   if (n < 0 || n > kChartAxes) return;
   FixDecimals[static_cast<size_t>(n)] = v;
-  Chart->replot(QCustomPlot::rpQueuedReplot);
+  Chart->Refresh();
   FollowEditFrame();
 }
 
@@ -793,7 +844,7 @@ void TQXChartBase::SetYSpacing(int32_t n, int32_t v) {
   if (n > AxisQty) return;
   spacing_[static_cast<size_t>(n)] = v;
   YSources[static_cast<size_t>(n)].IntervalCount = v;
-  Chart->replot(QCustomPlot::rpQueuedReplot);
+  Chart->Refresh();
   FollowEditFrame();
 }
 

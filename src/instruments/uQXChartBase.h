@@ -133,6 +133,12 @@ class TQXChartPlot : public QCustomPlot {
   // After every change of the shown ranges (owner sets the value axes).
   std::function<void()> OnViewChanged;
 
+  // Replots once the events pending are done, or, while the chart is not
+  // shown (its sheet is not), when it is: a chart out of sight draws nothing.
+  void Refresh();
+  // The same when only the curves' points changed: the axes and their marks
+  // are laid out again only if their ranges moved.
+  void RefreshData();
   // The full x extent; shown at once unless zoomed.
   void SetFullX(double lo, double hi);
   void ZoomTo(const QCPRange& x, const QCPRange& g);
@@ -157,9 +163,18 @@ class TQXChartPlot : public QCustomPlot {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void updateLayout() override;
 
  private:
+  bool outOfSight_ = false;  // a replot waits for the chart to be shown
+  // What the last layout was made for; a replot for new points alone keeps
+  // it while nothing of it changed.
+  bool layoutStale_ = true;
+  QRect laidOutViewport_;
+  std::vector<std::pair<bool, QCPRange>> laidOutAxes_;
+  std::vector<std::pair<bool, QCPRange>> AxisStates() const;
   void Apply();
   // The component's own least margin beside the plot.
   static constexpr int kOwnMargin = 15;

@@ -15,6 +15,7 @@
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uNumText.h"
 #include "foundation/uStrSearch.h"
+#include "instruments/uBuiltInPictures.h"
 #include "instruments/uElementLabels.h"
 #include "instruments/uSenderField.h"
 #include "widgets/uFocusHandOver.h"
@@ -30,8 +31,9 @@ constexpr int kFontSize = 9;
 // The arrow "ausgang4" shared with the text sender: the built-in picture
 // where the library ships it, else the same arrow drawn here.
 QImage ArrowPicture() {
-  QImage img(":/pictures/ausgang4.png");
-  if (!img.isNull()) return img.convertToFormat(QImage::Format_RGB32);
+  // The shared picture, so its scaled glyph is made once for every sender.
+  QImage img = BuiltInPicture("ausgang4");
+  if (!img.isNull()) return img;
   img = QImage(120, 120, QImage::Format_RGB32);
   img.fill(ColorToQColor(kGlyphTransparent));
   QPainter p(&img);

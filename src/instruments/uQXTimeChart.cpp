@@ -307,7 +307,7 @@ void TQXTimeChart::UpdateDisplay() {
     if (sampleTime > shift + ViewMax) shift += T.Range;
     if (shift > 0) SetView(ViewMin + shift, ViewMax + shift);
   }
-  if (added) Chart->replot(QCustomPlot::rpQueuedReplot);
+  if (added) Chart->RefreshData();
   // The display tick clears the flag first: set it again to run at every tick.
   Changed.store(true, std::memory_order_release);
 }
@@ -320,7 +320,7 @@ void TQXTimeChart::TrimCurve(int32_t n) {
 
 void TQXTimeChart::ClearCurves() {
   for (int32_t n = 1; n <= kChartCurves; ++n) data_[static_cast<size_t>(n)]->clear();
-  Chart->replot(QCustomPlot::rpQueuedReplot);
+  Chart->Refresh();
 }
 
 void TQXTimeChart::ResetValue() {
@@ -423,7 +423,7 @@ void TQXTimeChart::Retranslate() {
   for (size_t i = 0; i < kFormats.size(); ++i)
     DateTimeSource->Formats[i] =
         QtDateTimeFormat(Tr(kFormats[i].first, kFormats[i].second).toStdString());
-  Chart->replot(QCustomPlot::rpQueuedReplot);
+  Chart->Refresh();
 }
 
 void TQXTimeChart::SetSamplePeriod(double v) {

@@ -409,7 +409,7 @@ void TQXXYChart::UpdateDisplay() {
   }
   // Trimmed as the time chart's curves: a long run must not grow without end.
   for (int32_t n = 1; n <= CurveQty; ++n) TrimCurve(n);
-  if (added) Chart->replot(QCustomPlot::rpQueuedReplot);
+  if (added) Chart->RefreshData();
 }
 
 void TQXXYChart::TrimCurve(int32_t n) {
@@ -421,7 +421,7 @@ void TQXXYChart::TrimCurve(int32_t n) {
 void TQXXYChart::ClearCurves() {
   for (int32_t n = 1; n <= kChartCurves; ++n) data_[static_cast<size_t>(n)]->clear();
   nextT_ = 0;
-  Chart->replot(QCustomPlot::rpQueuedReplot);
+  Chart->Refresh();
 }
 
 void TQXXYChart::ResetValue() {
@@ -482,7 +482,7 @@ void TQXXYChart::SetXMax(double v) {
 void TQXXYChart::SetLineVisible(bool v) {
   LinesVisible = v;
   for (int32_t n = 1; n <= kChartCurves; ++n) StyleSeries(n);
-  Chart->replot(QCustomPlot::rpQueuedReplot);
+  Chart->Refresh();
   FollowEditFrame();
 }
 

@@ -53,8 +53,39 @@ TPixelBuffer ImageToPixelBuffer(const QImage& image) {
   return buf;
 }
 
+namespace {
+
+struct TScaledKey {
+  qint64 Source;
+  int W, H;
+  TColor Transparent;
+  bool operator==(const TScaledKey&) const = default;
+};
+
+size_t qHash(const TScaledKey& key, size_t seed) {
+  return qHashMulti(seed, key.Source, key.W, key.H, key.Transparent);
+}
+
+QImage ScaleKeyed(const QImage& source, int w, int h, TColor transparent);
+
+}  // namespace
+
 QImage ScaleBitmapKeyed(const QImage& source, int w, int h, TColor transparent) {
   if (source.isNull() || w <= 0 || h <= 0) return {};
+  // The same glyph at the same size for every sender of a load: resampled
+  // once. Bounded, as sizes come and go with the instruments.
+  static QHash<TScaledKey, QImage> known;
+  const TScaledKey key{source.cacheKey(), w, h, transparent};
+  if (const auto it = known.constFind(key); it != known.cend()) return it.value();
+  QImage scaled = ScaleKeyed(source, w, h, transparent);
+  if (known.size() >= 256) known.clear();
+  known.insert(key, scaled);
+  return scaled;
+}
+
+namespace {
+
+QImage ScaleKeyed(const QImage& source, int w, int h, TColor transparent) {
   const TPixelBuffer src = ImageToPixelBuffer(source);
   const TColor key = ColorToRGB(transparent) & 0xFFFFFF;
   // How much of each pixel the picture covers, resampled the same way.
@@ -85,6 +116,8 @@ QImage ScaleBitmapKeyed(const QImage& source, int w, int h, TColor transparent) 
   }
   return out;
 }
+
+}  // namespace
 
 // ---------------------------------------------------------- system colours
 
