@@ -54,14 +54,15 @@ qsizetype CharCount(const QString& text) {
   return n;
 }
 
-// Keeps an edit's text within maxLength characters. What is too much was
-// just typed, pasted or dropped before the caret: it is cut there, after
-// whole characters, as the toolkit's own limit (which counts UTF-16 units
-// and would split a character) cuts a paste.
+// Keeps an edit's text within maxLength characters (the toolkit's own limit
+// counts UTF-16 units and splits a character). What is too much was just
+// typed, pasted or dropped before the caret: it is cut there, after whole
+// characters, so a paste keeps its beginning.
 class TCharLimit final : public QValidator {
  public:
   TCharLimit(QLineEdit* edit, qsizetype maxLength) : QValidator(edit), max_(maxLength) {
-    // The toolkit counts a cut text as set, not typed: it is the user's.
+    // The toolkit sets a cut text anew, which clears its "typed" mark; it is
+    // still what the user typed.
     connect(edit, &QLineEdit::textEdited, this, [this, edit] {
       if (cut_) edit->setModified(true);
       cut_ = false;
@@ -94,7 +95,9 @@ class TCharLimit final : public QValidator {
 }  // namespace
 
 void EELimitLength(QLineEdit* edit, int32_t maxLength) {
-  if (maxLength > 0) edit->setValidator(new TCharLimit(edit, maxLength));
+  if (maxLength <= 0) return;
+  delete dynamic_cast<const TCharLimit*>(edit->validator());  // a limit set before
+  edit->setValidator(new TCharLimit(edit, maxLength));
 }
 
 TEEAcc<std::string> EEElementName() {
