@@ -41,7 +41,8 @@ TEEEZeichenUAuswahl::TEEEZeichenUAuswahl() {
   Edit = EEEdit(this, 140, 7, 150, 20);
   Check = new QCheckBox(this);
   Check->setGeometry(300, 9, 60, 20);
-  connect(Edit, &QLineEdit::editingFinished, this, [this] { ApplyText(); });
+  // Only what was typed: Return on the text as shown changes nothing.
+  connect(Edit, &QLineEdit::editingFinished, this, [this] { Commit(); });
   connect(Check, &QCheckBox::toggled, this, [this](bool on) {
     TFLObject* t = Target();
     if (!t || !Flag.Set) return;
@@ -126,7 +127,8 @@ TEEEEingang::TEEEEingang() {
   Marker->setText("=");
   Edit = EEEdit(this, 140, 7, 220, 20);
   EELimitLength(Edit, kMaxSourceLength);
-  connect(Edit, &QLineEdit::editingFinished, this, [this] { Apply(); });
+  // Only what was typed: Return on the text as shown changes nothing.
+  connect(Edit, &QLineEdit::editingFinished, this, [this] { Commit(); });
 }
 
 TEEEEingang* TEEEEingang::Add(TEEAcc<std::string> source) {

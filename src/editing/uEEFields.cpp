@@ -1,6 +1,7 @@
 #include "editing/uEEFields.h"
 
 #include <QSignalBlocker>
+#include <QValidator>
 #include <algorithm>
 
 #include "editing/uQXControls.h"
@@ -39,8 +40,64 @@ QLineEdit* EEEdit(QWidget* row, int x, int y, int w, int h) {
   return e;
 }
 
+namespace {
+
+bool PairAt(const QString& text, qsizetype i) {
+  return i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate();
+}
+
+// Characters as the elements count them: a character outside the Basic
+// Multilingual Plane is one, though it takes two UTF-16 units.
+qsizetype CharCount(const QString& text) {
+  qsizetype n = 0;
+  for (qsizetype i = 0; i < text.size(); i += PairAt(text, i) ? 2 : 1) ++n;
+  return n;
+}
+
+// Keeps an edit's text within maxLength characters (the toolkit's own limit
+// counts UTF-16 units and splits a character). What is too much was just
+// typed, pasted or dropped before the caret: it is cut there, after whole
+// characters, so a paste keeps its beginning.
+class TCharLimit final : public QValidator {
+ public:
+  TCharLimit(QLineEdit* edit, qsizetype maxLength) : QValidator(edit), max_(maxLength) {
+    // The toolkit sets a cut text anew, which clears its "typed" mark; it is
+    // still what the user typed.
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] {
+      if (cut_) edit->setModified(true);
+      cut_ = false;
+    });
+  }
+  State validate(QString& text, int& pos) const override {
+    qsizetype excess = CharCount(text) - max_;
+    if (excess <= 0) return Acceptable;
+    qsizetype end = std::clamp<qsizetype>(pos, 0, text.size());
+    if (end > 0 && PairAt(text, end - 1)) ++end;  // never between the halves
+    qsizetype start = end;
+    for (; excess > 0 && start > 0; --excess)
+      start -= start >= 2 && PairAt(text, start - 2) ? 2 : 1;
+    text.remove(start, end - start);
+    pos = static_cast<int>(start);
+    // Still too long (nothing before the caret): the end goes.
+    qsizetype keep = 0;
+    for (qsizetype n = 0; n < max_ && keep < text.size(); ++n) keep += PairAt(text, keep) ? 2 : 1;
+    text.truncate(keep);
+    pos = std::min(pos, static_cast<int>(text.size()));
+    cut_ = true;
+    return Acceptable;
+  }
+
+ private:
+  qsizetype max_;
+  mutable bool cut_ = false;
+};
+
+}  // namespace
+
 void EELimitLength(QLineEdit* edit, int32_t maxLength) {
-  if (maxLength > 0) edit->setMaxLength(maxLength);
+  if (maxLength <= 0) return;
+  delete dynamic_cast<const TCharLimit*>(edit->validator());  // a limit set before
+  edit->setValidator(new TCharLimit(edit, maxLength));
 }
 
 TEEAcc<std::string> EEElementName() {
@@ -181,7 +238,8 @@ TEEEBeschreibung* TEEEBeschreibung::Add(int height, const QString& text) {
 TEEEZeichenfeld::TEEEZeichenfeld() {
   Label = EELabel(this, 10, 10, 130, 20);
   Edit = EEEdit(this, 140, 7, 220, 20);
-  connect(Edit, &QLineEdit::editingFinished, this, [this] { Apply(); });
+  // Only what was typed: Return on the text as shown changes nothing.
+  connect(Edit, &QLineEdit::editingFinished, this, [this] { Commit(); });
 }
 
 TEEEZeichenfeld* TEEEZeichenfeld::Add(const QString& caption, TEEAcc<std::string> acc) {

@@ -53,7 +53,8 @@ TEEEEingColSub::TEEEEingColSub() {
   Swatch = new TEESwatch(this);
   Swatch->setGeometry(290, 7, 37, 28);
   Button = EEArrowButton(this, 332, 7);
-  connect(Edit, &QLineEdit::editingFinished, this, [this] { ApplySource(); });
+  // Only what was typed: Return on the text as shown changes nothing.
+  connect(Edit, &QLineEdit::editingFinished, this, [this] { Commit(); });
   connect(Swatch, &TEESwatch::clicked, this, [this] { PickColor(); });
   connect(Button, &TRibbonButton::clicked, this, [this] { Open(); });
 }

@@ -1,6 +1,5 @@
 #include "shell/uInterfaceSheet.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
@@ -412,6 +411,24 @@ void TInterfaceSheet::BuildPages() {
   for (QPushButton* b : {ButtonRefreshUDP, ButtonRefreshTCPServer, ButtonRefreshTCPConn})
     connect(b, &QPushButton::clicked, this, [this] { UpdateIPAdresses(); });
 
+  // A field that takes typing, line edit or editable list alike, marks its
+  // page typed into until the page is written back: closing or leaving the
+  // project then writes it back first (CommitPending). The range edits
+  // apply a rule of their own.
+  const std::array<void (TInterfaceSheet::*)(), 5> writeBack = {
+      &TInterfaceSheet::ComboBoxPortEditingDone, &TInterfaceSheet::ParamsUDPPortEditingDone,
+      &TInterfaceSheet::ParamsURLPortEditingDone, &TInterfaceSheet::ParamsTCPServerEditingDone,
+      &TInterfaceSheet::ParamsTCPConnEditingDone};
+  for (size_t k = 0; k < Pages.size(); ++k) {
+    TSettingsPage& p = Pages[k];
+    p.WriteBack = writeBack[k];
+    p.Typed = false;
+    for (QLineEdit* e : p.Page->findChildren<QLineEdit*>()) {
+      if (e != p.EditA && e != p.EditB)
+        connect(e, &QLineEdit::textEdited, this, [&p] { p.Typed = true; });
+    }
+  }
+
   // The wheel and the arrow keys in an editable list step from the text shown.
   for (QComboBox* c : NotebookPorts->findChildren<QComboBox*>())
     if (c->isEditable()) c->installEventFilter(this);
@@ -528,7 +545,15 @@ TQXPort* TInterfaceSheet::SelectedPort() const {
   return TPortBox::SelectedBox ? TPortBox::SelectedBox->Port : nullptr;
 }
 
+TInterfaceSheet::TSettingsPage* TInterfaceSheet::SelectedPage() {
+  const TPortBox* box = TPortBox::SelectedBox;
+  if (!pagesBuilt_ || !box || box->Kind < 1 || box->Kind > static_cast<int>(Pages.size()))
+    return nullptr;
+  return &Pages[static_cast<size_t>(box->Kind - 1)];
+}
+
 void TInterfaceSheet::FillCommon(TSettingsPage& page, TQXPort& port) {
+  page.Typed = false;
   SetChecked(page.Filter, port.FilterActive.load());
   CheckBoxFilterChange(page.Filter);
   SetEditText(page.EditA, HashNumber(port.FilterLow.load()));
@@ -607,6 +632,7 @@ void TInterfaceSheet::TCPConnSettingUpdate() {
 // ---- writing a page back ------------------------------------------------------
 
 void TInterfaceSheet::BeforeWriteBack(TQXPort& port) {
+  if (TSettingsPage* page = SelectedPage()) page->Typed = false;
   port.HideStatusLight();
   ForgetConnectFailure(TPortBox::SelectedBox);
 }
@@ -933,12 +959,16 @@ void TInterfaceSheet::FitBoxColumn() {
 }
 
 void TInterfaceSheet::CommitPending() {
-  auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-  if (!edit || !isAncestorOf(edit) || !edit->isModified()) return;
-  if (PageOf(edit))
-    EditEditingDone(edit);  // a range edit: Return confirms it, not editingFinished
-  else
-    emit edit->editingFinished();
+  TSettingsPage* page = SelectedPage();
+  if (!page || !SelectedPort()) return;
+  for (QLineEdit* range : {page->EditA, page->EditB}) {
+    if (!range->isModified()) continue;
+    if (range->hasFocus())
+      EditEditingDone(range);  // as Return: the bare number while it is edited
+    else
+      EditExit(range);
+  }
+  if (page->Typed) (this->*page->WriteBack)();
 }
 
 void TInterfaceSheet::BackgroundClick() {

@@ -78,6 +78,11 @@ class TInterfaceSheet : public QWidget {
     QLineEdit* EditB;
     std::vector<QWidget*> RangeRow;  // shown only while the filter is ticked
     int BaseHeight;
+    // Writes every value control of the page back into the selected port.
+    void (TInterfaceSheet::*WriteBack)();
+    // A field other than the range edits was typed into since the page was
+    // filled or written back.
+    bool Typed;
   };
   std::array<TSettingsPage, 5> Pages{};
 
@@ -113,7 +118,8 @@ class TInterfaceSheet : public QWidget {
   void EditExit(QLineEdit* edit);
   void EditEnter(QLineEdit* edit);
   void BackgroundClick();
-  // The field with the focus, typed into and not confirmed, is applied as
+  // What was typed into the fields of the selected port's page and not
+  // confirmed (line edits and editable lists alike) is applied as
   // confirming it would (before the project is saved or left).
   void CommitPending();
   // Fills the message from the ports that failed to open and shows it.
@@ -150,6 +156,8 @@ class TInterfaceSheet : public QWidget {
   void FillParityItems();
   // The page of a settings control (its filter box, range edits, enable box).
   TSettingsPage* PageOf(const QWidget* control);
+  // The page of the selected box's kind; none before the pages are built.
+  TSettingsPage* SelectedPage();
   void FillCommon(TSettingsPage& page, TQXPort& port);
   void SetPanelHeight(TSettingsPage& page, int height);
   TQXPort* SelectedPort() const;

@@ -428,6 +428,42 @@ bool XAppFixture::Typed(char c, unsigned& mods) {
   return true;
 }
 
+void XAppFixture::TypeCharacters(const std::u32string& text) {
+  int minCode = 0, maxCode = 0;
+  XDisplayKeycodes(dpy_, &minCode, &maxCode);
+  int perCode = 0;
+  KeySym* map =
+      XGetKeyboardMapping(dpy_, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
+  ASSERT_TRUE(map);
+  KeyCode spare = 0;
+  for (int code = maxCode; code >= minCode && spare == 0; --code) {
+    bool empty = true;
+    for (int i = 0; i < perCode; ++i)
+      empty = empty && map[(code - minCode) * perCode + i] == NoSymbol;
+    if (empty) spare = static_cast<KeyCode>(code);
+  }
+  XFree(map);
+  ASSERT_NE(spare, 0) << "no spare key in the keymap";
+  for (const char32_t c : text) {
+    // Latin-1 keysyms are the characters; every other is 0x01000000 + code.
+    KeySym syms[2];
+    syms[0] = syms[1] = c < 0x100 ? c : 0x01000000 | c;
+    XChangeKeyboardMapping(dpy_, spare, 2, syms, 1);
+    Sync();
+    // The program reads the new keymap before the key (the X server sends
+    // the change first).
+    const int releases = DeliveredInput(QEvent::KeyRelease);
+    XTestFakeKeyEvent(dpy_, spare, True, CurrentTime);
+    XTestFakeKeyEvent(dpy_, spare, False, CurrentTime);
+    Sync();
+    EXPECT_TRUE(WaitInput(QEvent::KeyRelease, releases + 1)) << "character not delivered";
+  }
+  KeySym none[2] = {NoSymbol, NoSymbol};
+  XChangeKeyboardMapping(dpy_, spare, 2, none, 1);
+  Sync();
+  ProcessFor(15);
+}
+
 void XAppFixture::TypeInto(QWidget* edit, const std::string& text) {
   Click(edit);
   Key(XK_a, ModCtrl);

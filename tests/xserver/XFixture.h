@@ -71,6 +71,10 @@ class XAppFixture : public ::testing::Test {
   void TypeAhead(const std::string& text);
   // Types over the edit's text and confirms with Return.
   void TypeInto(QWidget* edit, const std::string& text);
+  // Characters no key of the keymap types (beyond Latin-1, outside the
+  // Basic Multilingual Plane), key by key: a spare key is given the
+  // character's keysym for its press, as a keyboard layout that has it would.
+  void TypeCharacters(const std::u32string& text);
 
   // A modal page waits in an event loop of its own: open() opens it, body
   // then runs inside that loop (input and checks as anywhere else), and the

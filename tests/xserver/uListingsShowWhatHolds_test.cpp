@@ -34,6 +34,26 @@
 namespace qx::test {
 namespace {
 
+// A text as runs of its characters ("a*31 U+1F600*1"), short enough for a
+// failure message; "?" stands for half of a character cut in two.
+std::string Runs(const std::string& text) {
+  std::string out;
+  const QList<uint> chars = QString::fromStdString(text).toUcs4();
+  for (qsizetype i = 0; i < chars.size();) {
+    qsizetype n = 1;
+    while (i + n < chars.size() && chars[i + n] == chars[i]) ++n;
+    const uint c = chars[i];
+    if (!out.empty()) out += ' ';
+    out += c >= 0x21 && c < 0x7F
+               ? std::string(1, static_cast<char>(c))
+               : QString("U+%1").arg(c, 4, 16, QChar('0')).toUpper().toStdString();
+    out += '*';
+    out += std::to_string(n);
+    i += n;
+  }
+  return out;
+}
+
 class ListingsShowWhatHolds : public XAppFixture {
  protected:
   void TearDown() override {
@@ -269,6 +289,138 @@ TEST_F(ListingsShowWhatHolds, ATextRowTakesNoMoreThanItsElementKeeps) {
     EXPECT_EQ(row->text().toStdString(), c.kept());
   }
   Shot("listing-rows-cut");
+}
+
+// Elements count a name, a formula or a unit in characters, and so do their
+// rows: a character outside the Basic Multilingual Plane (two UTF-16 units)
+// is one, a row shows all its element holds and is never cut inside a
+// character, and Return on a row without typing leaves element and file as
+// they were.
+TEST_F(ListingsShowWhatHolds, ATextRowCountsCharactersAsItsElementDoes) {
+  const std::string emoji = "\xF0\x9F\x98\x80";  // U+1F600
+  const auto times = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  struct TextRow {
+    const char* caption;
+    const char* key;
+    int limit;
+    std::function<std::string(const TQXNumericDisp&)> kept;
+  };
+  const TextRow rows[] = {
+      {"Name", "denom", 32, [](const TQXNumericDisp& e) { return e.Denom; }},
+      {"Eingang", "source", 255, [](const TQXNumericDisp& e) { return e.Source; }},
+      {"Einheit", "unit", 10, [](const TQXNumericDisp& e) { return e.GetUnit(); }},
+  };
+  // What each of three displays holds in a row: its limit in characters
+  // beyond the plane; letters and one such character at the end; letters
+  // one short of the limit.
+  const auto held = [&](const TextRow& r, int display) {
+    if (display == 0) return times(emoji, r.limit);
+    if (display == 1) return std::string(static_cast<size_t>(r.limit - 1), 'a') + emoji;
+    return std::string(static_cast<size_t>(r.limit - 1), 'b');
+  };
+  std::string project = "QXSHEET\r\nname \"A\"\r\n";
+  for (int d = 0; d < 3; ++d) {
+    project += "QXNUMERICDISP\r\n";
+    for (const TextRow& r : rows) project += std::string(r.key) + " \"" + held(r, d) + "\"\r\n";
+    project += "position x=20 y=" + std::to_string(20 + 80 * d) + "\r\n";
+  }
+  // An older file's degree sign in Latin-1: a byte that is no UTF-8.
+  const std::string latin1 =
+      "\xB0"
+      "C";
+  project += "QXNUMERICDISP\r\nunit \"" + latin1 + "\"\r\nposition x=20 y=260\r\n";
+  const std::string file = TempFile("characters.qxproj", project);
+  OpenProject(file);
+  ASSERT_EQ(CurrentSheet->ElementList.size(), 4u);
+  Click(form->TabBar->Tabs[1]);
+
+  for (int d = 0; d < 3; ++d) {
+    auto* display =
+        dynamic_cast<TQXNumericDisp*>(CurrentSheet->ElementList[static_cast<size_t>(d)]);
+    ASSERT_TRUE(display);
+    for (const TextRow& r : rows) {
+      SCOPED_TRACE(std::string(r.caption) + " of display " + std::to_string(d));
+      const std::string before = held(r, d);
+      ASSERT_EQ(Runs(r.kept(*display)), Runs(before))
+          << "the element did not keep what the file holds";
+      Click(display);
+      auto* row = Row<TEEEZeichenUAuswahl>(r.caption);
+      ASSERT_TRUE(row);
+      QLineEdit* edit = row->Edit;
+      EXPECT_EQ(Runs(edit->text().toStdString()), Runs(before));
+      Click(edit);
+      Key(XK_End);
+      Key(XK_Return);
+      EXPECT_EQ(Runs(r.kept(*display)), Runs(before))
+          << "Return without typing changed the element";
+      Key(XK_End);
+      if (d < 2) {
+        // Full: neither a letter nor a character beyond the plane is taken.
+        Type("x");
+        TypeCharacters(U"\U0001F601");
+        EXPECT_EQ(Runs(edit->text().toStdString()), Runs(before));
+        Key(XK_Return);
+        EXPECT_EQ(Runs(r.kept(*display)), Runs(before));
+      } else {
+        // One short: one such character is taken, nothing after it.
+        TypeCharacters(U"\U0001F600");
+        Type("x");
+        EXPECT_EQ(Runs(edit->text().toStdString()), Runs(before + emoji));
+        Key(XK_Return);
+        EXPECT_EQ(Runs(r.kept(*display)), Runs(before + emoji));
+      }
+    }
+  }
+  // The row shows the byte as it can; Return without typing keeps the byte.
+  auto* older = dynamic_cast<TQXNumericDisp*>(CurrentSheet->ElementList.back());
+  ASSERT_TRUE(older);
+  ASSERT_EQ(older->GetUnit(), latin1);
+  Click(older);
+  auto* unit = Row<TEEEZeichenUAuswahl>("Einheit");
+  ASSERT_TRUE(unit);
+  Click(unit->Edit);
+  Key(XK_Return);
+  EXPECT_EQ(older->GetUnit(), latin1) << "Return without typing changed the unit";
+
+  // A paste over the limit is cut after whole characters: letters one short
+  // and two characters beyond the plane keep the first of the two.
+  auto* last = dynamic_cast<TQXNumericDisp*>(CurrentSheet->ElementList[2]);
+  for (const TextRow& r : rows) {
+    SCOPED_TRACE(std::string("paste into ") + r.caption);
+    Click(last);
+    auto* row = Row<TEEEZeichenUAuswahl>(r.caption);
+    ASSERT_TRUE(row);
+    const std::string letters(static_cast<size_t>(r.limit - 1), 'c');
+    Click(row->Edit);
+    Key(XK_a, ModCtrl);
+    QApplication::clipboard()->setText(QString::fromStdString(letters + emoji + emoji));
+    Key(XK_v, ModCtrl);
+    EXPECT_EQ(Runs(row->Edit->text().toStdString()), Runs(letters + emoji));
+    Key(XK_Return);
+    EXPECT_EQ(Runs(r.kept(*last)), Runs(letters + emoji));
+  }
+  Shot("listing-rows-characters");
+
+  // The file keeps every text exactly.
+  Click(form->IconButtonSave);
+  ASSERT_TRUE(ProcessUntil([&] {
+    QFile f(QString::fromStdString(file));
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains("ccc");
+  }));
+  QFile f(QString::fromStdString(file));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const std::string saved = f.readAll().toStdString();
+  EXPECT_NE(saved.find("unit \"" + latin1 + "\"\r\n"), std::string::npos);
+  for (const TextRow& r : rows) {
+    for (const std::string& text :
+         {held(r, 0), held(r, 1), std::string(static_cast<size_t>(r.limit - 1), 'c') + emoji})
+      EXPECT_NE(saved.find(std::string(r.key) + " \"" + text + "\"\r\n"), std::string::npos)
+          << r.key << " " << Runs(text);
+  }
 }
 
 }  // namespace
