@@ -1,8 +1,9 @@
 // When the property panel hides while the user types in one of its rows (a
-// save, Save as, a page switch, a drag, the channel list, the background, a
-// sheet tab), the keyboard focus goes to the sheet, not on along the tab
-// chain to a ribbon button: a reflex Enter or Space after Ctrl+S must never
-// click "Entfernen" and remove the selected instrument.
+// page switch, a drag, the channel list, the background, a sheet tab), the
+// keyboard focus goes to the sheet, not on along the tab chain to a ribbon
+// button; a save (Ctrl+S, Save, Save as) leaves the row as it was, with the
+// keys. A reflex Enter or Space after Ctrl+S must never click "Entfernen"
+// and remove the selected instrument.
 #include <X11/keysym.h>
 
 #include <QApplication>
@@ -150,15 +151,19 @@ TEST_F(FocusWhenPanelsHide, EnterOrSpaceAfterwardsRemovesNothing) {
     bool saves;                       // the case itself saves the project
   };
   const auto sheet = [] { return static_cast<QWidget*>(CurrentSheet); };
+  const auto row = [] {
+    auto* name = Row<TEEEZeichenUAuswahl>("Name");
+    return name ? static_cast<QWidget*>(name->Edit) : nullptr;
+  };
   const std::vector<Case> cases = {
-      {"Ctrl+S", [&] { Key(XK_s, ModCtrl); }, sheet, true},
-      {"Save icon", [&] { Click(form->IconButtonSave); }, sheet, true},
+      {"Ctrl+S", [&] { Key(XK_s, ModCtrl); }, row, true},
+      {"Save icon", [&] { Click(form->IconButtonSave); }, row, true},
       {"Save as icon",
        [&] {
          dialogs.Files.push_back(file);
          Click(form->IconButtonSaveAs);
        },
-       sheet, true},
+       row, true},
       {"Save as in a dialog window",
        [&] {
          TWindowedDialogs windowed;
@@ -170,7 +175,7 @@ TEST_F(FocusWhenPanelsHide, EnterOrSpaceAfterwardsRemovesNothing) {
          // The keyboard back to the main window, as a window manager gives it.
          Activate();
        },
-       sheet, true},
+       row, true},
       {"Run page", [&] { ShowPage(0); }, sheet, false},
       {"Interface page", [&] { ShowPage(4); }, [] { return static_cast<QWidget*>(InterfaceSheet); },
        false},
@@ -203,12 +208,20 @@ TEST_F(FocusWhenPanelsHide, EnterOrSpaceAfterwardsRemovesNothing) {
     }
     Settle();
     const bool panelShown = form->PanelProperties->isVisible();
-    if (std::string(c.name) != "Hintergrund") {
+    if (c.saves) {
+      EXPECT_TRUE(panelShown);
+    } else if (std::string(c.name) != "Hintergrund") {
       EXPECT_FALSE(panelShown);
     }
     // What was typed belongs to the instrument.
     EXPECT_EQ(typedInto->Denom, named);
     EXPECT_EQ(QApplication::focusWidget(), c.focus()) << "focus on " << FocusName().toStdString();
+    if (c.saves) {
+      // Where it was typed, the caret at its end.
+      auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      ASSERT_TRUE(edit);
+      EXPECT_EQ(edit->cursorPosition(), edit->text().size());
+    }
 
     const int page = form->TabBar->ItemIndex;
     const int selected = TEditPanel::SelectionCount();
@@ -218,6 +231,13 @@ TEST_F(FocusWhenPanelsHide, EnterOrSpaceAfterwardsRemovesNothing) {
     EXPECT_EQ(SheetList[0]->ElementList.size(), count) << "focus on " << FocusName().toStdString();
     EXPECT_EQ(TEditPanel::SelectionCount(), selected);
     EXPECT_EQ(form->TabBar->ItemIndex, page);
+    if (c.saves) {
+      // The space went into the row; the sheet takes the keys again.
+      Key(XK_BackSpace);
+      Click(typedInto);
+      ASSERT_EQ(QApplication::focusWidget(), CurrentSheet);
+      ASSERT_EQ(TEditPanel::SelectionCount(), selected);
+    }
     if (c.saves) {
       // The instrument the save kept selected stays, and so does the file.
       EXPECT_EQ(selected, 1);
@@ -276,6 +296,167 @@ TEST_F(FocusWhenPanelsHide, KeysTypedDuringASaveComeAfterIt) {
   ASSERT_TRUE(typed) << "the save never blocked input";
   EXPECT_TRUE(ProcessUntil([&] { return field->text() == "1234"; })) << field->text().toStdString();
   EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
+// Counts the keys that reach the program's windows, ahead of everything
+// else that looks at them (the hold of a save included).
+class TKeysArriving final : public QObject {
+ public:
+  TKeysArriving() { qApp->installEventFilter(this); }
+  ~TKeysArriving() override { qApp->removeEventFilter(this); }
+  TKeysArriving(const TKeysArriving&) = delete;
+  TKeysArriving& operator=(const TKeysArriving&) = delete;
+  int Presses = 0, Releases = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched->isWindowType() && event->spontaneous()) {
+      if (event->type() == QEvent::KeyPress) ++Presses;
+      if (event->type() == QEvent::KeyRelease) ++Releases;
+    }
+    return false;
+  }
+};
+
+// Keys typed while the next save holds input: type sends them once it
+// does, and the save goes on only when all of them (keys presses and
+// releases) have reached the program; then more may follow, not waited for.
+class TypedAheadOfASave : public FocusWhenPanelsHide {
+ protected:
+  void Ahead(std::function<void()> type, int keys, std::function<void()> more = {}) {
+    typed = false;
+    QObject::connect(&poll, &QTimer::timeout, [this, type, keys, more] {
+      if (typed || !FormLoadSave || !FormLoadSave->InputBlocked()) return;
+      typed = true;
+      poll.stop();
+      TKeysArriving arriving;
+      type();
+      EXPECT_TRUE(ProcessUntil([&] {
+        return arriving.Presses >= keys && arriving.Releases >= keys;
+      })) << "typed ahead: " << arriving.Presses << " of " << keys << " keys arrived";
+      if (more) more();
+    });
+    poll.setInterval(1);
+    poll.start();
+  }
+  // The save has run and what it held is typed.
+  void SaveDone() {
+    ASSERT_TRUE(ProcessUntil([this] { return savesDone == saves; })) << "the save never ran";
+    poll.stop();
+    poll.disconnect();
+    ASSERT_TRUE(typed) << "the save never held input";
+    Settle();
+  }
+  QTimer poll;
+  bool typed = false;
+};
+
+// The issue of a fast typist: Ctrl+S in a property row, then more keys at
+// once. They go into the row, where the caret was; the save leaves the row
+// as it was, and no key removes, moves or sends anything.
+TEST_F(TypedAheadOfASave, GoIntoThePropertyRow) {
+  ShowPage(1);
+  TQXElement* druck = SheetList[0]->ElementList.front();
+  const QPoint at = druck->pos();
+  struct Case {
+    const char* name;
+    std::function<void()> type;
+    int keys;
+    QString row;  // what the row shows afterwards
+    int caret;
+  };
+  const std::vector<Case> cases = {
+      {"34", [this] { TypeAhead("34"); }, 2, "34Druck", 2},
+      {"Delete", [this] { KeyAhead(XK_Delete); }, 1, "ruck", 0},
+      {"Left, Left, Right",
+       [this] {
+         KeyAhead(XK_Left);
+         KeyAhead(XK_Left);
+         KeyAhead(XK_Right);
+       },
+       3, "Druck", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Click(druck);
+    auto* name = Row<TEEEZeichenUAuswahl>("Name");
+    ASSERT_TRUE(name);
+    Click(name->Edit);
+    Key(XK_a, ModCtrl);
+    Type("Druck");
+    Key(XK_Home);
+    Ahead(c.type, c.keys);
+    Key(XK_s, ModCtrl);
+    ASSERT_NO_FATAL_FAILURE(SaveDone());
+    EXPECT_EQ(Count(Saved(), "\"Druck\""), 1);
+    EXPECT_TRUE(form->PanelProperties->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), name->Edit) << "focus on " << FocusName().toStdString();
+    EXPECT_EQ(name->Edit->text(), c.row);
+    EXPECT_EQ(name->Edit->cursorPosition(), c.caret);
+    ASSERT_EQ(SheetList[0]->ElementList.size(), 2u) << "removed";
+    EXPECT_EQ(druck->pos(), at);
+    EXPECT_EQ(TEditPanel::SelectionCount(), 1);
+    Key(XK_Return);
+    EXPECT_EQ(druck->Denom, c.row.toStdString());
+  }
+}
+
+// A sheet tab being renamed stays in its rename through the save, and
+// what is typed ahead goes on there.
+TEST_F(TypedAheadOfASave, GoIntoTheSheetTabRename) {
+  ShowPage(1);
+  TTab* tab = SheetTabs->Tabs.at(0);
+  Click(tab, std::nullopt, 3);
+  ClickMenuItem(SheetTabs->PopupMenu(), "Umbenennen");
+  QLineEdit* edit = SheetTabs->RenameEdit();
+  ASSERT_TRUE(edit->isVisible());
+  Key(XK_End);
+  Type("Neu");
+  Ahead([this] { TypeAhead("34"); }, 2);
+  Key(XK_s, ModCtrl);
+  ASSERT_NO_FATAL_FAILURE(SaveDone());
+  ASSERT_TRUE(edit->isVisible()) << "the rename ended";
+  EXPECT_EQ(QApplication::focusWidget(), edit) << "focus on " << FocusName().toStdString();
+  EXPECT_EQ(edit->text(), "ANeu34");
+  Key(XK_Return);
+  EXPECT_EQ(tab->Caption, "ANeu34");
+  EXPECT_EQ(SheetList[0]->ElementList.size(), 2u);
+}
+
+// The hold keeps 256 keys (a press with its release is one). A longer
+// burst keeps its start whole: what goes past the limit is dropped at its
+// end, not from its middle, also the keys of it that reach the program
+// only after the save. Once the typing has paused, keys come again.
+TEST_F(TypedAheadOfASave, AnOverflowingBurstKeepsItsStart) {
+  ShowPage(0);
+  QLineEdit* field = form->EditSimulateRecv;
+  Click(field);
+  Key(XK_a, ModCtrl);
+  Key(XK_BackSpace);
+  ASSERT_EQ(field->text(), "");
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr size_t kHeld = 256;
+  for (const size_t length : {kHeld, size_t{300}}) {
+    SCOPED_TRACE(length);
+    field->clear();
+    std::string burst;
+    for (size_t i = 0; i < length; ++i) burst += letters[(i * 7) % letters.size()];
+    const bool over = length > kHeld;
+    // The rest of an overflowing burst, whenever it arrives.
+    Ahead([&] { TypeAhead(burst); }, static_cast<int>(length), [&] {
+      if (over) TypeAhead("rest");
+    });
+    Click(form->IconButtonSave);  // the save runs inside the click
+    ++saves;                      // not through the shortcut
+    ++savesDone;
+    ASSERT_NO_FATAL_FAILURE(SaveDone());
+    EXPECT_EQ(field->text().toStdString(), burst.substr(0, kHeld));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    // A pause ends the burst.
+    if (over) ProcessFor(600);
+    Type("z");
+    EXPECT_EQ(field->text().toStdString(), burst.substr(0, kHeld) + "z");
+  }
 }
 
 // A page switch takes the focus away from the ribbon it hides: a clicked
