@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kUserFocusOnly = "qxUserFocusOnly";
 constexpr const char* kEnterClicks = "qxEnterClicks";
 constexpr const char* kTabRing = "qxTabRing";
-constexpr const char* kHidesForAWhile = "qxHidesForAWhile";
 constexpr size_t kHistory = 16;
 
 // The overlays; few (one per sheet and the modal pages).
@@ -37,12 +36,12 @@ struct THeldKey {
 // Input held during a save or a load.
 struct THold {
   bool on = false;
-  bool pending = false;            // taken again, the keys not yet typed
-  QPointer<QWidget> target;        // had the keys when the hold began
-  std::vector<THeldKey> keys;      // in the order typed
-  size_t count = 0;                // keys held; a press and its release are one
-  bool overflow = false;           // a burst went past the limit
-  quint64 lastTyped = 0;           // when the overflowing burst last typed
+  bool pending = false;              // taken again, the keys not yet typed
+  QPointer<QWidget> target;          // had the keys when the hold began
+  std::vector<THeldKey> keys;        // in the order typed
+  size_t count = 0;                  // keys held; a press and its release are one
+  bool overflow = false;             // a burst went past the limit
+  quint64 lastTyped = 0;             // when the overflowing burst last typed
   std::vector<quint32> droppedDown;  // keys whose press was dropped
 } gHold;
 
@@ -167,7 +166,6 @@ void SetHidesForAWhile(QWidget* strip) {
   if (!strip) return;
   std::erase_if(gStrips, [](const QPointer<QWidget>& s) { return s.isNull(); });
   gStrips.emplace_back(strip);
-  strip->setProperty(kHidesForAWhile, true);
 }
 
 TFocusKeeper::TFocusKeeper(TMainArea mainArea) : mainArea_(std::move(mainArea)) {
@@ -222,8 +220,8 @@ void TFocusKeeper::ReleaseKeys() {
 }
 
 void TFocusKeeper::DeliverHeldKeys() {
-  if (gHold.on) return;  // held again meanwhile: delivered after that
   gHold.pending = false;
+  if (gHold.on) return;  // held again meanwhile: typed once that ends
   std::vector<THeldKey> keys = std::move(gHold.keys);
   gHold.keys.clear();
   gHold.target = nullptr;
@@ -320,9 +318,8 @@ void TFocusKeeper::FocusIn(QWidget* w, int reason) {
   // The window back, but the keys not where they were when it went (its
   // focus went to a page that has closed meanwhile, and the toolkit took
   // the first control): the one that had them is still there.
-  const bool elsewhere = reason == Qt::ActiveWindowFocusReason && windowLeft_ &&
-                         windowLeft_ != w && windowLeft_->window() == w->window() &&
-                         FocusFit(windowLeft_);
+  const bool elsewhere = reason == Qt::ActiveWindowFocusReason && windowLeft_ && windowLeft_ != w &&
+                         windowLeft_->window() == w->window() && FocusFit(windowLeft_);
   // The toolkit passing the focus on from a widget that hid or was
   // disabled, or a button's arrow key walking it: not the user's choice.
   const bool handedOn = (tab && !tabKey_) || elsewhere;

@@ -15,7 +15,8 @@
 // the ring's fit controls and never leaves it for a ribbon button. A window
 // that loses the keyboard to another window is not a field being left:
 // nothing the field does on leaving runs (no value applied, no rename
-// ended), and its caret and selection are as they were when it comes back.
+// ended), and the keys, caret and selection are as they were when it comes
+// back.
 //
 // A strip that only steps aside for a while (the menu strip in Full window
 // and Full screen) takes nothing with it: the widget in it that had the
@@ -113,8 +114,8 @@ class TFocusKeeper final : public QObject {
   std::vector<QPointer<QWidget>> history_;  // newest last, all windows
   QPointer<QWidget> suspect_;               // took the focus against the rule
   QPointer<QWidget> tabbedOnto_;            // reached by Tab but not fit
-  QPointer<QWidget> standIn_;  // holds the keys for a widget that waits
-  QPointer<QWidget> windowLeft_;  // had the keys when its window lost them
+  QPointer<QWidget> standIn_;               // holds the keys for a widget that waits
+  QPointer<QWidget> windowLeft_;            // had the keys when its window lost them
   bool tabForward_ = true;
   bool tabKey_ = false;  // a Tab key is being delivered
   bool lost_ = false;

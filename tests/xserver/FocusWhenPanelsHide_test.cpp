@@ -333,7 +333,8 @@ class TypedAheadOfASave : public FocusWhenPanelsHide {
       type();
       EXPECT_TRUE(ProcessUntil([&] {
         return arriving.Presses >= keys && arriving.Releases >= keys;
-      })) << "typed ahead: " << arriving.Presses << " of " << keys << " keys arrived";
+      })) << "typed ahead: "
+          << arriving.Presses << " of " << keys << " keys arrived";
       if (more) more();
     });
     poll.setInterval(1);
@@ -443,9 +444,10 @@ TEST_F(TypedAheadOfASave, AnOverflowingBurstKeepsItsStart) {
     for (size_t i = 0; i < length; ++i) burst += letters[(i * 7) % letters.size()];
     const bool over = length > kHeld;
     // The rest of an overflowing burst, whenever it arrives.
-    Ahead([&] { TypeAhead(burst); }, static_cast<int>(length), [&] {
-      if (over) TypeAhead("rest");
-    });
+    Ahead([&] { TypeAhead(burst); }, static_cast<int>(length),
+          [&] {
+            if (over) TypeAhead("rest");
+          });
     Click(form->IconButtonSave);  // the save runs inside the click
     ++saves;                      // not through the shortcut
     ++savesDone;
