@@ -196,6 +196,7 @@ void TFileHandling::SaveAs() {
     UpdateTitle(true);
     ReportSave(result);
   }
+  TPropertyEditor::HideListing();
 }
 
 void TFileHandling::Save() {
@@ -204,10 +205,9 @@ void TFileHandling::Save() {
     SaveAs();
     return;
   }
-  // Into the file too. The listing stays as it is: the row typed in keeps
-  // its caret, and keys typed ahead of the save go on there.
   CommitPendingEdits();
   ReportSave(FileLoad->SaveProject());
+  TPropertyEditor::HideListing();
 }
 
 void TFileHandling::CommitPendingEdits() {

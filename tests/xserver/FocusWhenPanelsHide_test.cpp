@@ -1,9 +1,8 @@
 // When the property panel hides while the user types in one of its rows (a
-// page switch, a drag, the channel list, the background, a sheet tab), the
-// keyboard focus goes to the sheet, not on along the tab chain to a ribbon
-// button; a save (Ctrl+S, Save, Save as) leaves the row as it was, with the
-// keys. A reflex Enter or Space after Ctrl+S must never click "Entfernen"
-// and remove the selected instrument.
+// save, Save as, a page switch, a drag, the channel list, the background, a
+// sheet tab), the keyboard focus goes to the sheet, not on along the tab
+// chain to a ribbon button: a reflex Enter or Space after Ctrl+S must never
+// click "Entfernen" and remove the selected instrument.
 #include <X11/keysym.h>
 
 #include <QApplication>
@@ -151,19 +150,21 @@ TEST_F(FocusWhenPanelsHide, EnterOrSpaceAfterwardsRemovesNothing) {
     bool saves;                       // the case itself saves the project
   };
   const auto sheet = [] { return static_cast<QWidget*>(CurrentSheet); };
-  const auto row = [] {
-    auto* name = Row<TEEEZeichenUAuswahl>("Name");
-    return name ? static_cast<QWidget*>(name->Edit) : nullptr;
-  };
   const std::vector<Case> cases = {
-      {"Ctrl+S", [&] { Key(XK_s, ModCtrl); }, row, true},
-      {"Save icon", [&] { Click(form->IconButtonSave); }, row, true},
+      {"Ctrl+S", [&] { Key(XK_s, ModCtrl); }, sheet, true},
+      {"Save icon", [&] { Click(form->IconButtonSave); }, sheet, true},
       {"Save as icon",
        [&] {
          dialogs.Files.push_back(file);
          Click(form->IconButtonSaveAs);
        },
-       row, true},
+       sheet, true},
+      {"Save as cancelled",
+       [&] {
+         dialogs.Files.push_back(std::nullopt);
+         Click(form->IconButtonSaveAs);
+       },
+       sheet, false},
       {"Save as in a dialog window",
        [&] {
          TWindowedDialogs windowed;
@@ -175,7 +176,7 @@ TEST_F(FocusWhenPanelsHide, EnterOrSpaceAfterwardsRemovesNothing) {
          // The keyboard back to the main window, as a window manager gives it.
          Activate();
        },
-       row, true},
+       sheet, true},
       {"Run page", [&] { ShowPage(0); }, sheet, false},
       {"Interface page", [&] { ShowPage(4); }, [] { return static_cast<QWidget*>(InterfaceSheet); },
        false},
@@ -208,20 +209,12 @@ TEST_F(FocusWhenPanelsHide, EnterOrSpaceAfterwardsRemovesNothing) {
     }
     Settle();
     const bool panelShown = form->PanelProperties->isVisible();
-    if (c.saves) {
-      EXPECT_TRUE(panelShown);
-    } else if (std::string(c.name) != "Hintergrund") {
+    if (std::string(c.name) != "Hintergrund") {
       EXPECT_FALSE(panelShown);
     }
     // What was typed belongs to the instrument.
     EXPECT_EQ(typedInto->Denom, named);
     EXPECT_EQ(QApplication::focusWidget(), c.focus()) << "focus on " << FocusName().toStdString();
-    if (c.saves) {
-      // Where it was typed, the caret at its end.
-      auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-      ASSERT_TRUE(edit);
-      EXPECT_EQ(edit->cursorPosition(), edit->text().size());
-    }
 
     const int page = form->TabBar->ItemIndex;
     const int selected = TEditPanel::SelectionCount();
@@ -231,13 +224,6 @@ TEST_F(FocusWhenPanelsHide, EnterOrSpaceAfterwardsRemovesNothing) {
     EXPECT_EQ(SheetList[0]->ElementList.size(), count) << "focus on " << FocusName().toStdString();
     EXPECT_EQ(TEditPanel::SelectionCount(), selected);
     EXPECT_EQ(form->TabBar->ItemIndex, page);
-    if (c.saves) {
-      // The space went into the row; the sheet takes the keys again.
-      Key(XK_BackSpace);
-      Click(typedInto);
-      ASSERT_EQ(QApplication::focusWidget(), CurrentSheet);
-      ASSERT_EQ(TEditPanel::SelectionCount(), selected);
-    }
     if (c.saves) {
       // The instrument the save kept selected stays, and so does the file.
       EXPECT_EQ(selected, 1);
@@ -352,54 +338,82 @@ class TypedAheadOfASave : public FocusWhenPanelsHide {
   bool typed = false;
 };
 
-// The issue of a fast typist: Ctrl+S in a property row, then more keys at
-// once. They go into the row, where the caret was; the save leaves the row
-// as it was, and no key removes, moves or sends anything.
-TEST_F(TypedAheadOfASave, GoIntoThePropertyRow) {
+// A fast typist: Ctrl+S or Save as in a property row, then more keys at
+// once. The save puts the row's text into the file and hides the listing
+// with the row; the keys were typed into the row, so they go with it: none
+// types, removes, moves or sends anything (the line is closed while the
+// Edit page shows, and the page stays). The sheet has the keys afterwards,
+// and what is typed after the save acts there as always.
+TEST_F(TypedAheadOfASave, GoWithTheHiddenPropertyRow) {
   ShowPage(1);
   TQXElement* druck = SheetList[0]->ElementList.front();
-  const QPoint at = druck->pos();
-  struct Case {
+  struct TSave {
+    const char* name;
+    std::function<void()> save;
+  };
+  const std::vector<TSave> ways = {
+      {"Ctrl+S", [this] { Key(XK_s, ModCtrl); }},
+      {"Save as",
+       [this] {
+         dialogs.Files.push_back(file);
+         Click(form->IconButtonSaveAs);  // the save runs inside the click
+         ++saves;
+         ++savesDone;
+       }},
+  };
+  struct TAhead {
     const char* name;
     std::function<void()> type;
     int keys;
-    QString row;  // what the row shows afterwards
-    int caret;
   };
-  const std::vector<Case> cases = {
-      {"34", [this] { TypeAhead("34"); }, 2, "34Druck", 2},
-      {"Delete", [this] { KeyAhead(XK_Delete); }, 1, "ruck", 0},
-      {"Left, Left, Right",
+  const std::vector<TAhead> aheads = {
+      {"34", [this] { TypeAhead("34"); }, 2},
+      {"Delete", [this] { KeyAhead(XK_Delete); }, 1},
+      {"Left, Left",
        [this] {
          KeyAhead(XK_Left);
          KeyAhead(XK_Left);
-         KeyAhead(XK_Right);
        },
-       3, "Druck", 1},
+       2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Click(druck);
-    auto* name = Row<TEEEZeichenUAuswahl>("Name");
-    ASSERT_TRUE(name);
-    Click(name->Edit);
-    Key(XK_a, ModCtrl);
-    Type("Druck");
-    Key(XK_Home);
-    Ahead(c.type, c.keys);
-    Key(XK_s, ModCtrl);
-    ASSERT_NO_FATAL_FAILURE(SaveDone());
-    EXPECT_EQ(Count(Saved(), "\"Druck\""), 1);
-    EXPECT_TRUE(form->PanelProperties->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), name->Edit) << "focus on " << FocusName().toStdString();
-    EXPECT_EQ(name->Edit->text(), c.row);
-    EXPECT_EQ(name->Edit->cursorPosition(), c.caret);
-    ASSERT_EQ(SheetList[0]->ElementList.size(), 2u) << "removed";
-    EXPECT_EQ(druck->pos(), at);
-    EXPECT_EQ(TEditPanel::SelectionCount(), 1);
-    Key(XK_Return);
-    EXPECT_EQ(druck->Denom, c.row.toStdString());
+  int round = 0;
+  for (const TSave& way : ways) {
+    for (const TAhead& ahead : aheads) {
+      SCOPED_TRACE(std::string(way.name) + ", " + ahead.name);
+      const std::string named = "Kessel" + std::to_string(++round);
+      Click(druck);
+      const QPoint at = druck->pos();
+      auto* name = Row<TEEEZeichenUAuswahl>("Name");
+      ASSERT_TRUE(name);
+      Click(name->Edit);
+      Key(XK_a, ModCtrl);
+      Type(named);
+      Key(XK_Home);
+      Ahead(ahead.type, ahead.keys);
+      way.save();
+      ASSERT_NO_FATAL_FAILURE(SaveDone());
+      EXPECT_EQ(Count(Saved(), '"' + named + '"'), 1);
+      EXPECT_FALSE(form->PanelProperties->isVisible());
+      EXPECT_EQ(QApplication::focusWidget(), CurrentSheet)
+          << "focus on " << FocusName().toStdString();
+      EXPECT_EQ(druck->Denom, named);
+      ASSERT_EQ(SheetList[0]->ElementList.size(), 2u) << "removed";
+      EXPECT_EQ(druck->pos(), at) << "moved";
+      EXPECT_EQ(TEditPanel::SelectionCount(), 1);
+      EXPECT_EQ(form->TabBar->ItemIndex, 1);
+      // Keys typed now are the sheet's: an arrow moves the selection.
+      Key(XK_Right);
+      EXPECT_EQ(druck->pos(), at + QPoint(10, 0));
+      Key(XK_Left);
+      EXPECT_EQ(druck->pos(), at);
+      // The row shows again what was saved, nothing typed ahead.
+      Click(druck);
+      name = Row<TEEEZeichenUAuswahl>("Name");
+      ASSERT_TRUE(name);
+      EXPECT_EQ(name->Edit->text().toStdString(), named);
+    }
   }
+  EXPECT_EQ(Count(Saved(), "QXNUMERICDISP"), 2);
 }
 
 // A sheet tab being renamed stays in its rename through the save, and
