@@ -11,6 +11,7 @@
 
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "shell/EmbeddedModalForm.h"
+#include "widgets/uFocusHandOver.h"
 #include "widgets/uLangStrings.h"
 
 namespace qx {
@@ -94,6 +95,9 @@ void TFormLoadSave::Init(QWidget* owner) {
 
 void TFormLoadSave::Show(const std::string& title) {
   sincePass_.invalidate();  // the first progress call paints the page
+  // Before the page takes the focus: the control that has the keys keeps
+  // them, and what is typed meanwhile is for it.
+  TFocusKeeper::HoldKeys(this);
   if (!PageItem) {
     BlockInput(true);
     return;
@@ -150,24 +154,21 @@ void TFormLoadSave::BlockInput(bool on) {
   if (on == blocking_) return;
   blocking_ = on;
   if (on) {
+    TFocusKeeper::HoldKeys(this);
     qApp->installEventFilter(this);
     return;
   }
   qApp->removeEventFilter(this);
   // In the order typed, once the caller has returned to the event loop.
-  for (auto& [window, key] : heldKeys_)
-    if (window) QCoreApplication::postEvent(window, key.release());
-  heldKeys_.clear();
+  TFocusKeeper::ReleaseKeys();
 }
 
 bool TFormLoadSave::eventFilter(QObject* watched, QEvent* event) {
   if (!blocking_ || !IsUserInput(event->type())) return false;
-  // A key is not lost: it comes again to its window once the page has
+  // A key is not lost: it is typed into its control once the page has
   // closed, as typing ahead of a busy program does. The rest (a click or
   // the wheel on the page) has nothing to act on.
-  const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-  if (key && watched->isWindowType() && heldKeys_.size() < kHeldKeys)
-    heldKeys_.emplace_back(watched, static_cast<QKeyEvent*>(event->clone()));
+  TFocusKeeper::HoldKey(watched, event);
   return true;
 }
 

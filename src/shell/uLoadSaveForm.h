@@ -2,17 +2,13 @@
 // writer and reader show as an embedded page while they work. While it is
 // shown no user input is handled, so a shortcut or click handled during a
 // progress call cannot free what the reader or writer walks: keys are held
-// back and come once the page has closed, the rest is dropped.
+// for the control that had them (the focus keeper decides where they go
+// once the page has closed), the rest is dropped.
 #pragma once
 
 #include <QElapsedTimer>
-#include <QKeyEvent>
-#include <QPointer>
 #include <QWidget>
 #include <cstdint>
-#include <memory>
-#include <utility>
-#include <vector>
 
 #include "foundation/uFileLoader.h"
 
@@ -71,10 +67,6 @@ class TFormLoadSave : public QWidget, public TLoadSaveProgress {
  private:
   void BlockInput(bool on);
   bool blocking_ = false;
-  // Keys typed while blocked, with the window they were typed into; a held
-  // key's autorepeat cannot fill the memory.
-  static constexpr size_t kHeldKeys = 256;
-  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> heldKeys_;
   bool cancelled_ = false;
   QElapsedTimer sincePass_;  // since the last pass of the event loop
 };

@@ -8,6 +8,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "shell/uMain.h"
+#include "widgets/uFocusHandOver.h"
 
 namespace qx {
 
@@ -16,7 +17,12 @@ TWindowMode* WindowMode = nullptr;
 void TWindowMode::Init(TMainForm* form) {
   InTray = false;
   form_ = form;
-  if (form_) form_->installEventFilter(this);
+  if (form_) {
+    form_->installEventFilter(this);
+    // Full window and Full screen hide the menu strip only for a while: its
+    // fields get the keys back when it shows again.
+    SetHidesForAWhile(form_->Menue);
+  }
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
     if (s != Qt::ApplicationActive) AppDeactivate();
   });

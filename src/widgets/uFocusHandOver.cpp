@@ -8,7 +8,9 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
+#include <memory>
 
 namespace qx {
 
@@ -21,6 +23,31 @@ constexpr size_t kHistory = 16;
 
 // The overlays; few (one per sheet and the modal pages).
 std::vector<QPointer<QWidget>> gCovers;
+// The strips that step aside for a while; few (the menu strip).
+std::vector<QPointer<QWidget>> gStrips;
+
+TFocusKeeper* gKeeper = nullptr;
+
+struct THeldKey {
+  QPointer<QWidget> target;  // the control it was typed at
+  std::unique_ptr<QKeyEvent> key;
+};
+
+// Input held during a save or a load.
+struct THold {
+  bool on = false;
+  bool pending = false;              // taken again, the keys not yet typed
+  QPointer<QWidget> target;          // had the keys when the hold began
+  std::vector<THeldKey> keys;        // in the order typed
+  size_t count = 0;                  // keys held; a press and its release are one
+  bool overflow = false;             // a burst went past the limit
+  quint64 lastTyped = 0;             // when the overflowing burst last typed
+  std::vector<quint32> droppedDown;  // keys whose press was dropped
+} gHold;
+
+bool Contains(const std::vector<QPointer<QWidget>>& list, const QObject* o) {
+  return std::any_of(list.begin(), list.end(), [o](const QPointer<QWidget>& p) { return p == o; });
+}
 
 bool UserFocusOnly(const QWidget* w) {
   return w->property(kUserFocusOnly).toBool();
@@ -59,6 +86,46 @@ const QWidget* RingOf(const QWidget* w) {
   return nullptr;
 }
 
+// Hidden only because a strip that steps aside for a while is: it comes
+// back with the strip.
+bool Waiting(const QWidget* w) {
+  if (w->isVisible() || !w->window()->isVisible()) return false;
+  bool aside = false;
+  for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
+    if (!p->isHidden()) continue;
+    if (!Contains(gStrips, p)) return false;
+    aside = true;
+  }
+  return aside;
+}
+
+// Counts a key typed while held or while an overflowing burst goes on;
+// true when it is dropped: past the last whole key that fits, the rest of
+// the burst, so that the keys kept are its start, without a gap.
+bool DropFromBurst(const QKeyEvent* key) {
+  THold& h = gHold;
+  const quint32 code = key->nativeScanCode();
+  if (key->type() == QEvent::KeyRelease) {
+    // The end of a dropped key goes with it; any other release ends a
+    // key that was kept or pressed before.
+    const auto it = std::find(h.droppedDown.begin(), h.droppedDown.end(), code);
+    if (it == h.droppedDown.end()) return false;
+    h.droppedDown.erase(it);
+    return true;
+  }
+  if (h.overflow && key->timestamp() - h.lastTyped > TFocusKeeper::kBurstPauseMs)
+    h.overflow = false;  // a pause: the burst is over
+  if (!h.overflow && (!(h.on || h.pending) || h.count < TFocusKeeper::kHeldKeys)) {
+    if (h.on || h.pending) ++h.count;
+    return false;
+  }
+  h.overflow = true;
+  h.lastTyped = key->timestamp();
+  if (std::find(h.droppedDown.begin(), h.droppedDown.end(), code) == h.droppedDown.end())
+    h.droppedDown.push_back(code);
+  return true;
+}
+
 QLineEdit* LineEditOf(QWidget* w) {
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e;
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->lineEdit();
@@ -95,7 +162,14 @@ void SetTabRing(QWidget* container) {
   if (container) container->setProperty(kTabRing, true);
 }
 
+void SetHidesForAWhile(QWidget* strip) {
+  if (!strip) return;
+  std::erase_if(gStrips, [](const QPointer<QWidget>& s) { return s.isNull(); });
+  gStrips.emplace_back(strip);
+}
+
 TFocusKeeper::TFocusKeeper(TMainArea mainArea) : mainArea_(std::move(mainArea)) {
+  gKeeper = this;
   qApp->installEventFilter(this);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now) return;
@@ -106,6 +180,64 @@ TFocusKeeper::TFocusKeeper(TMainArea mainArea) : mainArea_(std::move(mainArea)) 
 
 TFocusKeeper::~TFocusKeeper() {
   qApp->removeEventFilter(this);
+  if (gKeeper == this) gKeeper = nullptr;
+}
+
+void TFocusKeeper::HoldKeys(QWidget* w) {
+  if (!gHold.on && !gHold.pending) {
+    // The window may be without the keyboard for a moment (a file dialog
+    // just closed): then the widget it gives the keys when it has it.
+    gHold.target = QApplication::focusWidget();
+    if (!gHold.target && w) gHold.target = w->window()->focusWidget();
+    gHold.count = 0;
+  }
+  gHold.on = true;
+}
+
+bool TFocusKeeper::HoldKey(QObject* watched, QEvent* event) {
+  if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) ||
+      !watched->isWindowType())
+    return false;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  if (DropFromBurst(key)) return true;
+  // Typed at the control that had the keys when the hold began; in another
+  // window, at that window's.
+  auto* window = static_cast<QWindow*>(watched);
+  QPointer<QWidget> target = gHold.target;
+  if (!target || target->window()->windowHandle() != window)
+    target = qobject_cast<QWidget*>(window->focusObject());
+  gHold.keys.push_back({target, std::unique_ptr<QKeyEvent>(key->clone())});
+  return true;
+}
+
+void TFocusKeeper::ReleaseKeys() {
+  if (!gHold.on) return;
+  gHold.on = false;
+  if (gHold.pending) return;
+  gHold.pending = true;
+  // Keys typed until then are held too, so that none overtakes them.
+  QTimer::singleShot(0, qApp, [] { DeliverHeldKeys(); });
+}
+
+void TFocusKeeper::DeliverHeldKeys() {
+  gHold.pending = false;
+  if (gHold.on) return;  // held again meanwhile: typed once that ends
+  std::vector<THeldKey> keys = std::move(gHold.keys);
+  gHold.keys.clear();
+  gHold.target = nullptr;
+  gHold.count = 0;
+  for (THeldKey& k : keys) {
+    QWidget* target = k.target;
+    // Gone, hidden, covered or disabled since: the key goes with it.
+    if (!target || !FocusFit(target)) continue;
+    if (QApplication::focusWidget() != target) {
+      target->setFocus(Qt::OtherFocusReason);
+      // Another window has the keyboard (a message about the save).
+      if (QApplication::focusWidget() != target) continue;
+      if (gKeeper) gKeeper->RestoreCaret(target);
+    }
+    QCoreApplication::sendEvent(target, k.key.get());
+  }
 }
 
 bool TFocusKeeper::eventFilter(QObject* watched, QEvent* event) {
@@ -114,6 +246,13 @@ bool TFocusKeeper::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
       auto* key = static_cast<QKeyEvent*>(event);
+      // Typed while held, or until the held keys have been typed; or the
+      // rest of a burst that overflowed the hold.
+      if (event->type() != QEvent::ShortcutOverride && event->spontaneous() &&
+          watched->isWindowType()) {
+        if (gHold.on || gHold.pending) return HoldKey(watched, event);
+        if (DropFromBurst(key)) return true;
+      }
       if (event->type() != QEvent::KeyRelease && IsTab(key->key())) {
         // The focus that moves while this key is delivered moves by the
         // user's Tab; a modal page may take the key itself, not the
@@ -152,16 +291,18 @@ bool TFocusKeeper::eventFilter(QObject* watched, QEvent* event) {
       auto* w = static_cast<QWidget*>(watched);
       if (!mainArea_(w->window())) return false;
       KeepCaret(w);
-      if (reason != Qt::ActiveWindowFocusReason) return false;
+      // The progress page of a save or a load takes the keys for a while,
+      // as another window does: the control that had them is not left.
+      const bool held = gHold.on && w == gHold.target;
+      if (reason != Qt::ActiveWindowFocusReason && !held) return false;
       WindowLeft(w, event);
       return true;
     }
     case QEvent::Show:
       // An overlay comes over the focus (the edit panel over a run page
-      // button the user had tabbed to).
-      if (std::any_of(gCovers.begin(), gCovers.end(),
-                      [watched](const QPointer<QWidget>& c) { return c == watched; }))
-        CheckLater();
+      // button the user had tabbed to), or a strip comes back with the
+      // widget the keys wait for.
+      if (Contains(gCovers, watched) || Contains(gStrips, watched)) CheckLater();
       return false;
     default:
       return false;
@@ -174,14 +315,23 @@ void TFocusKeeper::FocusIn(QWidget* w, int reason) {
   const bool tab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
   const bool user =
       reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason || (tab && tabKey_);
+  // The window back, but the keys not where they were when it went (its
+  // focus went to a page that has closed meanwhile, and the toolkit took
+  // the first control): the one that had them is still there.
+  const bool elsewhere = reason == Qt::ActiveWindowFocusReason && windowLeft_ && windowLeft_ != w &&
+                         windowLeft_->window() == w->window() && FocusFit(windowLeft_);
   // The toolkit passing the focus on from a widget that hid or was
   // disabled, or a button's arrow key walking it: not the user's choice.
-  const bool handedOn = tab && !tabKey_;
+  const bool handedOn = (tab && !tabKey_) || elsewhere;
   const bool restored = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+  // The window coming back to a widget that stands in: it goes on standing
+  // in; the user's own click makes it the user's.
+  if (w == standIn_ && !user && !handedOn) return;
   const bool fit = FocusFit(w) && (!UserFocusOnly(w) || user || (restored && Remembered(w)));
   if (fit && !handedOn) {
     Remember(w);
-    if (caret_.widget == w) caret_.held = false;  // the caret is the user's again
+    if (w == standIn_) standIn_ = nullptr;
+    if (TCaret* c = CaretOf(w)) c->held = false;  // the caret is the user's again
     return;
   }
   if (!fit && user && tab) {
@@ -211,15 +361,25 @@ void TFocusKeeper::CheckLater() {
   QTimer::singleShot(0, this, [this] { Check(); });
 }
 
-QWidget* TFocusKeeper::Previous(QWidget* window) {
+QWidget* TFocusKeeper::Previous(QWidget* window, bool& waits) {
   // Widgets gone from the screen (a page switched away, a panel closed)
-  // are forgotten; covered ones wait for their overlay to go.
-  std::erase_if(history_, [](const QPointer<QWidget>& p) { return p.isNull() || !p->isVisible(); });
+  // are forgotten; covered ones wait for their overlay to go, and those of
+  // a strip stepping aside for the strip.
+  std::erase_if(history_, [](const QPointer<QWidget>& p) {
+    return p.isNull() || (!p->isVisible() && !Waiting(p));
+  });
+  waits = false;
   for (auto it = history_.rbegin(); it != history_.rend(); ++it) {
     QWidget* w = it->data();
     // A ribbon button keeps the focus the user gave it, but is not given
     // it back.
-    if (w->window() == window && !UserFocusOnly(w) && FocusFit(w)) return w;
+    if (w->window() != window || UserFocusOnly(w)) continue;
+    if (FocusFit(w)) return w;
+    // The keys are its: no older widget takes them meanwhile.
+    if (Waiting(w)) {
+      waits = true;
+      return nullptr;
+    }
   }
   return nullptr;
 }
@@ -241,13 +401,20 @@ void TFocusKeeper::Check() {
     wrong = lost;
   else
     wrong = suspect || !FocusFit(focus) || (UserFocusOnly(focus) && !Remembered(focus));
-  if (!wrong) return;
-  QWidget* target = Previous(window);
+  const bool standingIn = focus && focus == standIn_;
+  if (!wrong && !standingIn) return;
+  bool waits = false;
+  QWidget* target = Previous(window, waits);
+  bool standIn = false;
   if (!target) {
+    if (standingIn && !wrong) return;  // what it stands in for is not back yet
     QWidget* main = mainArea_(window);
-    if (FocusFit(main)) target = main;
+    if (!FocusFit(main)) return;
+    // Until the widget that waits is back, not remembered as the user's.
+    target = main;
+    standIn = waits;
   }
-  if (!target) return;
+  standIn_ = standIn ? target : nullptr;
   if (target == focus) {
     // Handed on to the very widget it belongs to, but as by Tab: a line
     // edit selected all its text, which the next key would replace.
@@ -258,12 +425,13 @@ void TFocusKeeper::Check() {
   target->setFocus(Qt::OtherFocusReason);
   checking_ = false;
   if (QApplication::focusWidget() == target) {
-    Remember(target);
+    if (!standIn) Remember(target);
     RestoreCaret(target);
   }
 }
 
 void TFocusKeeper::WindowLeft(QWidget* w, QEvent* event) {
+  if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) windowLeft_ = w;
   // Straight to the widget, past every filter, with its signals and those
   // of its parts (a list's edit) held: it hides its caret, but applies,
   // confirms or ends nothing.
@@ -275,28 +443,43 @@ void TFocusKeeper::WindowLeft(QWidget* w, QEvent* event) {
   static_cast<QObject*>(w)->event(event);
 }
 
+TFocusKeeper::TCaret* TFocusKeeper::CaretOf(const QWidget* w) {
+  for (TCaret& c : carets_)
+    if (c.widget == w) return &c;
+  return nullptr;
+}
+
 void TFocusKeeper::KeepCaret(QWidget* w) {
   const QLineEdit* e = LineEditOf(w);
   if (!e) return;
+  TCaret* c = CaretOf(w);
   // Left again before the focus came back to stay (an overlay passing it
   // round): what it shows now is not where the user left it.
-  if (caret_.widget == w && caret_.held) return;
-  caret_ = {w, e->text(), e->cursorPosition(), e->selectionStart(), e->selectionLength(), true};
+  if (c && c->held) return;
+  if (!c) {
+    // Only where the user had the keys: a widget merely passed through
+    // (handed the focus on) is never given it back.
+    if (!Remembered(w)) return;
+    std::erase_if(carets_, [this](const TCaret& k) { return !k.widget || !Remembered(k.widget); });
+    c = &carets_.emplace_back();
+  }
+  *c = {w, e->text(), e->cursorPosition(), e->selectionStart(), e->selectionLength(), true};
 }
 
 void TFocusKeeper::RestoreCaret(QWidget* w) {
-  if (!w || caret_.widget != w) return;
-  caret_.held = false;
+  TCaret* c = w ? CaretOf(w) : nullptr;
+  if (!c) return;
+  c->held = false;
   QLineEdit* e = LineEditOf(w);
-  if (!e || e->text() != caret_.text) return;
-  if (caret_.selStart >= 0 && caret_.selLength > 0) {
+  if (!e || e->text() != c->text) return;
+  if (c->selStart >= 0 && c->selLength > 0) {
     // The cursor at either end of the selection, as it was.
-    if (caret_.cursor == caret_.selStart)
-      e->setSelection(caret_.selStart + caret_.selLength, -caret_.selLength);
+    if (c->cursor == c->selStart)
+      e->setSelection(c->selStart + c->selLength, -c->selLength);
     else
-      e->setSelection(caret_.selStart, caret_.selLength);
+      e->setSelection(c->selStart, c->selLength);
   } else {
-    e->setCursorPosition(caret_.cursor);
+    e->setCursorPosition(c->cursor);
   }
 }
 

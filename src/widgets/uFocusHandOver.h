@@ -15,15 +15,29 @@
 // the ring's fit controls and never leaves it for a ribbon button. A window
 // that loses the keyboard to another window is not a field being left:
 // nothing the field does on leaving runs (no value applied, no rename
-// ended), and its caret and selection are as they were when it comes back.
+// ended), and the keys, caret and selection are as they were when it comes
+// back.
+//
+// A strip that only steps aside for a while (the menu strip in Full window
+// and Full screen) takes nothing with it: the widget in it that had the
+// keys gets them back, with its caret and selection, when it shows again.
+// Meanwhile the keys rest on the page's main area, never on an older field
+// that would send what is typed.
+//
+// While a save or a load runs the program takes no input. The keys typed
+// meanwhile are held for the control that had the keys when it began, which
+// is not left for the progress page, and typed into it afterwards if it is
+// still shown; otherwise they are dropped.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
+class QEvent;
 class QWidget;
 
 namespace qx {
@@ -39,6 +53,9 @@ void SetEnterClicks(QWidget* button);
 // Tab and Shift+Tab walk round the fit controls inside container, from
 // the last back to the first, and never out of it.
 void SetTabRing(QWidget* container);
+// A strip whose hiding is a pause, not a close: what had the keys in it
+// waits for it to show again.
+void SetHidesForAWhile(QWidget* strip);
 
 class TFocusKeeper final : public QObject {
  public:
@@ -51,6 +68,24 @@ class TFocusKeeper final : public QObject {
   TFocusKeeper(const TFocusKeeper&) = delete;
   TFocusKeeper& operator=(const TFocusKeeper&) = delete;
 
+  // Keys held during a save or a load, at most: a held key's autorepeat
+  // cannot fill the memory. A press and its release are one key.
+  static constexpr size_t kHeldKeys = 256;
+  // Keys of a burst that overflowed the hold go on being dropped until the
+  // typing pauses this long, so that none of its middle is lost.
+  static constexpr unsigned kBurstPauseMs = 500;
+
+  // The program takes no input from now on: the control that has the keys
+  // in window (the one of w) keeps them (nothing it does on being left
+  // runs), and keys typed are held for it.
+  static void HoldKeys(QWidget* w);
+  // A key typed while input is held (a press or a release as it reaches a
+  // window): held or dropped. False for any other event.
+  static bool HoldKey(QObject* watched, QEvent* event);
+  // Input is taken again: the held keys are typed once the caller has
+  // returned to the event loop, into their control if it is still shown.
+  static void ReleaseKeys();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -60,8 +95,9 @@ class TFocusKeeper final : public QObject {
   [[nodiscard]] bool Remembered(const QWidget* w) const;
   void CheckLater();
   void Check();
-  // The newest remembered widget of window that is still fit.
-  QWidget* Previous(QWidget* window);
+  // The newest remembered widget of window that is still fit; none, with
+  // waits set, when a newer one waits for its strip to show again.
+  QWidget* Previous(QWidget* window, bool& waits);
   // The next widget Tab reaches that is fit, inside ring when one is
   // given; false when there is none.
   bool TabOn(QWidget* from, bool forward, const QWidget* ring = nullptr);
@@ -72,11 +108,14 @@ class TFocusKeeper final : public QObject {
   // when the focus last left it, if its text is the same.
   void KeepCaret(QWidget* w);
   void RestoreCaret(QWidget* w);
+  static void DeliverHeldKeys();
 
   TMainArea mainArea_;
   std::vector<QPointer<QWidget>> history_;  // newest last, all windows
   QPointer<QWidget> suspect_;               // took the focus against the rule
   QPointer<QWidget> tabbedOnto_;            // reached by Tab but not fit
+  QPointer<QWidget> standIn_;               // holds the keys for a widget that waits
+  QPointer<QWidget> windowLeft_;            // had the keys when its window lost them
   bool tabForward_ = true;
   bool tabKey_ = false;  // a Tab key is being delivered
   bool lost_ = false;
@@ -89,7 +128,9 @@ class TFocusKeeper final : public QObject {
     int selStart = -1;
     int selLength = 0;
     bool held = false;  // kept since the widget last had the focus to stay
-  } caret_;
+  };
+  TCaret* CaretOf(const QWidget* w);
+  std::vector<TCaret> carets_;  // of remembered widgets
 };
 
 }  // namespace qx

@@ -159,6 +159,12 @@ TEST_F(FocusWhenPanelsHide, EnterOrSpaceAfterwardsRemovesNothing) {
          Click(form->IconButtonSaveAs);
        },
        sheet, true},
+      {"Save as cancelled",
+       [&] {
+         dialogs.Files.push_back(std::nullopt);
+         Click(form->IconButtonSaveAs);
+       },
+       sheet, false},
       {"Save as in a dialog window",
        [&] {
          TWindowedDialogs windowed;
@@ -276,6 +282,197 @@ TEST_F(FocusWhenPanelsHide, KeysTypedDuringASaveComeAfterIt) {
   ASSERT_TRUE(typed) << "the save never blocked input";
   EXPECT_TRUE(ProcessUntil([&] { return field->text() == "1234"; })) << field->text().toStdString();
   EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
+// Counts the keys that reach the program's windows, ahead of everything
+// else that looks at them (the hold of a save included).
+class TKeysArriving final : public QObject {
+ public:
+  TKeysArriving() { qApp->installEventFilter(this); }
+  ~TKeysArriving() override { qApp->removeEventFilter(this); }
+  TKeysArriving(const TKeysArriving&) = delete;
+  TKeysArriving& operator=(const TKeysArriving&) = delete;
+  int Presses = 0, Releases = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched->isWindowType() && event->spontaneous()) {
+      if (event->type() == QEvent::KeyPress) ++Presses;
+      if (event->type() == QEvent::KeyRelease) ++Releases;
+    }
+    return false;
+  }
+};
+
+// Keys typed while the next save holds input: type sends them once it
+// does, and the save goes on only when all of them (keys presses and
+// releases) have reached the program; then more may follow, not waited for.
+class TypedAheadOfASave : public FocusWhenPanelsHide {
+ protected:
+  void Ahead(std::function<void()> type, int keys, std::function<void()> more = {}) {
+    typed = false;
+    QObject::connect(&poll, &QTimer::timeout, [this, type, keys, more] {
+      if (typed || !FormLoadSave || !FormLoadSave->InputBlocked()) return;
+      typed = true;
+      poll.stop();
+      TKeysArriving arriving;
+      type();
+      EXPECT_TRUE(ProcessUntil([&] {
+        return arriving.Presses >= keys && arriving.Releases >= keys;
+      })) << "typed ahead: "
+          << arriving.Presses << " of " << keys << " keys arrived";
+      if (more) more();
+    });
+    poll.setInterval(1);
+    poll.start();
+  }
+  // The save has run and what it held is typed.
+  void SaveDone() {
+    ASSERT_TRUE(ProcessUntil([this] { return savesDone == saves; })) << "the save never ran";
+    poll.stop();
+    poll.disconnect();
+    ASSERT_TRUE(typed) << "the save never held input";
+    Settle();
+  }
+  QTimer poll;
+  bool typed = false;
+};
+
+// A fast typist: Ctrl+S or Save as in a property row, then more keys at
+// once. The save puts the row's text into the file and hides the listing
+// with the row; the keys were typed into the row, so they go with it: none
+// types, removes, moves or sends anything (the line is closed while the
+// Edit page shows, and the page stays). The sheet has the keys afterwards,
+// and what is typed after the save acts there as always.
+TEST_F(TypedAheadOfASave, GoWithTheHiddenPropertyRow) {
+  ShowPage(1);
+  TQXElement* druck = SheetList[0]->ElementList.front();
+  struct TSave {
+    const char* name;
+    std::function<void()> save;
+  };
+  const std::vector<TSave> ways = {
+      {"Ctrl+S", [this] { Key(XK_s, ModCtrl); }},
+      {"Save as",
+       [this] {
+         dialogs.Files.push_back(file);
+         Click(form->IconButtonSaveAs);  // the save runs inside the click
+         ++saves;
+         ++savesDone;
+       }},
+  };
+  struct TAhead {
+    const char* name;
+    std::function<void()> type;
+    int keys;
+  };
+  const std::vector<TAhead> aheads = {
+      {"34", [this] { TypeAhead("34"); }, 2},
+      {"Delete", [this] { KeyAhead(XK_Delete); }, 1},
+      {"Left, Left",
+       [this] {
+         KeyAhead(XK_Left);
+         KeyAhead(XK_Left);
+       },
+       2},
+  };
+  int round = 0;
+  for (const TSave& way : ways) {
+    for (const TAhead& ahead : aheads) {
+      SCOPED_TRACE(std::string(way.name) + ", " + ahead.name);
+      const std::string named = "Kessel" + std::to_string(++round);
+      Click(druck);
+      const QPoint at = druck->pos();
+      auto* name = Row<TEEEZeichenUAuswahl>("Name");
+      ASSERT_TRUE(name);
+      Click(name->Edit);
+      Key(XK_a, ModCtrl);
+      Type(named);
+      Key(XK_Home);
+      Ahead(ahead.type, ahead.keys);
+      way.save();
+      ASSERT_NO_FATAL_FAILURE(SaveDone());
+      EXPECT_EQ(Count(Saved(), '"' + named + '"'), 1);
+      EXPECT_FALSE(form->PanelProperties->isVisible());
+      EXPECT_EQ(QApplication::focusWidget(), CurrentSheet)
+          << "focus on " << FocusName().toStdString();
+      EXPECT_EQ(druck->Denom, named);
+      ASSERT_EQ(SheetList[0]->ElementList.size(), 2u) << "removed";
+      EXPECT_EQ(druck->pos(), at) << "moved";
+      EXPECT_EQ(TEditPanel::SelectionCount(), 1);
+      EXPECT_EQ(form->TabBar->ItemIndex, 1);
+      // Keys typed now are the sheet's: an arrow moves the selection.
+      Key(XK_Right);
+      EXPECT_EQ(druck->pos(), at + QPoint(10, 0));
+      Key(XK_Left);
+      EXPECT_EQ(druck->pos(), at);
+      // The row shows again what was saved, nothing typed ahead.
+      Click(druck);
+      name = Row<TEEEZeichenUAuswahl>("Name");
+      ASSERT_TRUE(name);
+      EXPECT_EQ(name->Edit->text().toStdString(), named);
+    }
+  }
+  EXPECT_EQ(Count(Saved(), "QXNUMERICDISP"), 2);
+}
+
+// A sheet tab being renamed stays in its rename through the save, and
+// what is typed ahead goes on there.
+TEST_F(TypedAheadOfASave, GoIntoTheSheetTabRename) {
+  ShowPage(1);
+  TTab* tab = SheetTabs->Tabs.at(0);
+  Click(tab, std::nullopt, 3);
+  ClickMenuItem(SheetTabs->PopupMenu(), "Umbenennen");
+  QLineEdit* edit = SheetTabs->RenameEdit();
+  ASSERT_TRUE(edit->isVisible());
+  Key(XK_End);
+  Type("Neu");
+  Ahead([this] { TypeAhead("34"); }, 2);
+  Key(XK_s, ModCtrl);
+  ASSERT_NO_FATAL_FAILURE(SaveDone());
+  ASSERT_TRUE(edit->isVisible()) << "the rename ended";
+  EXPECT_EQ(QApplication::focusWidget(), edit) << "focus on " << FocusName().toStdString();
+  EXPECT_EQ(edit->text(), "ANeu34");
+  Key(XK_Return);
+  EXPECT_EQ(tab->Caption, "ANeu34");
+  EXPECT_EQ(SheetList[0]->ElementList.size(), 2u);
+}
+
+// The hold keeps 256 keys (a press with its release is one). A longer
+// burst keeps its start whole: what goes past the limit is dropped at its
+// end, not from its middle, also the keys of it that reach the program
+// only after the save. Once the typing has paused, keys come again.
+TEST_F(TypedAheadOfASave, AnOverflowingBurstKeepsItsStart) {
+  ShowPage(0);
+  QLineEdit* field = form->EditSimulateRecv;
+  Click(field);
+  Key(XK_a, ModCtrl);
+  Key(XK_BackSpace);
+  ASSERT_EQ(field->text(), "");
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr size_t kHeld = 256;
+  for (const size_t length : {kHeld, size_t{300}}) {
+    SCOPED_TRACE(length);
+    field->clear();
+    std::string burst;
+    for (size_t i = 0; i < length; ++i) burst += letters[(i * 7) % letters.size()];
+    const bool over = length > kHeld;
+    // The rest of an overflowing burst, whenever it arrives.
+    Ahead([&] { TypeAhead(burst); }, static_cast<int>(length),
+          [&] {
+            if (over) TypeAhead("rest");
+          });
+    Click(form->IconButtonSave);  // the save runs inside the click
+    ++saves;                      // not through the shortcut
+    ++savesDone;
+    ASSERT_NO_FATAL_FAILURE(SaveDone());
+    EXPECT_EQ(field->text().toStdString(), burst.substr(0, kHeld));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    // A pause ends the burst.
+    if (over) ProcessFor(600);
+    Type("z");
+    EXPECT_EQ(field->text().toStdString(), burst.substr(0, kHeld) + "z");
+  }
 }
 
 // A page switch takes the focus away from the ribbon it hides: a clicked

@@ -76,6 +76,7 @@ class WindowSwitchKeepsFields : public XAppFixture {
   }
 
   void SendersSendWhatWasTyped();
+  void MenuStripFieldsGetTheKeysBack();
 
   QWidget other;
   QLineEdit* otherEdit = nullptr;
@@ -176,6 +177,106 @@ using WindowSwitchUnderAWindowManager = UnderAWindowManager<WindowSwitchKeepsFie
 
 TEST_F(WindowSwitchUnderAWindowManager, RunPageSendersSendWhatWasTyped) {
   SendersSendWhatWasTyped();
+}
+
+// The manual command fields stand on the menu strip that Full window and
+// Full screen hide. The one typed in gets the keys back with its caret and
+// selection when the strip shows again; meanwhile no instrument takes them,
+// not even a text sender that had them before and would send what is typed.
+void WindowSwitchKeepsFields::MenuStripFieldsGetTheKeysBack() {
+  TFarEnd far;
+  ASSERT_NO_FATAL_FAILURE(RunOverSerialLine(
+      far,
+      "QXSHEET\r\nname \"A\"\r\n"
+      "QXSTRINGSEND\r\ndenom \"Befehl\"\r\nsource \"#5\"\r\nposition x=30 y=30\r\n"
+      "size x=200 y=40\r\nedittext \"ab\"\r\n"
+      "QXNUMERICOUT\r\nsource \"#4\"\r\nposition x=30 y=100\r\nsize x=200 y=40\r\n"
+      "edittext \"12\"\r\n"));
+  const auto& list = CurrentSheet->ElementList;
+  ASSERT_EQ(list.size(), 2u);
+  TSenderField* text = dynamic_cast<TQXStringSend*>(list[0])->Edit();
+  TSenderField* number = dynamic_cast<TQXNumericOut*>(list[1])->Edit();
+
+  const QRect normal = form->geometry();
+  struct TMode {
+    const char* name;
+    TRibbonButton* on;
+    TIconButton* back;
+    bool fullScreen;
+  };
+  const std::vector<TMode> modes = {
+      {"Full window", form->ButtonFullWindow, form->ButtonFWBack, false},
+      {"Full screen", form->ButtonFullScreen, form->ButtonFSBack, true},
+  };
+  struct TField {
+    const char* name;
+    QLineEdit* edit;
+    std::string frame;  // typed, then changed where the caret was
+    std::string sent;   // what Return sends over the line
+  };
+  const std::vector<TField> fields = {
+      {"Eingang", form->EditSimulateRecv, "#1F12.571", ""},  // received here, not sent
+      {"Ausgang", form->EditSimulateSend, "#7S12.571", "#7S12.971;"},
+  };
+  for (const TMode& mode : modes) {
+    for (const TField& field : fields) {
+      SCOPED_TRACE(std::string(mode.name) + ", " + field.name);
+      // The text sender had the keys before.
+      Click(text);
+      Type("x");
+      text->SetText("ab");
+      Click(field.edit);
+      Key(XK_a, ModCtrl);
+      Type(field.frame);
+      Key(XK_Left);
+      Key(XK_Left);
+      Key(XK_Left, ModShift);
+      ASSERT_EQ(field.edit->selectedText(), "5");
+
+      Click(mode.on);
+      ASSERT_FALSE(form->Menue->isVisible());
+      if (mode.fullScreen) {
+        const QRect screen = form->screen()->geometry();
+        ASSERT_TRUE(ProcessUntil([&] { return form->geometry() == screen; })) << "not full screen";
+      }
+      // Typed while the strip is away: no field takes it.
+      Type("y");
+      Key(XK_Return);
+      QWidget* focus = QApplication::focusWidget();
+      EXPECT_TRUE(focus == CurrentSheet) << (focus ? focus->metaObject()->className() : "none");
+      EXPECT_EQ(text->text(), "ab");
+      EXPECT_EQ(number->text(), "12");
+      EXPECT_EQ(far.Received(100), "") << "a frame nobody aimed at";
+
+      Click(mode.back);
+      ASSERT_TRUE(form->Menue->isVisible());
+      if (mode.fullScreen) {
+        ASSERT_TRUE(ProcessUntil([&] { return form->geometry() == normal; }))
+            << "not back where it was";
+      }
+      Settle();
+      ASSERT_EQ(QApplication::focusWidget(), field.edit);
+      EXPECT_EQ(field.edit->selectedText(), "5");
+      Type("9");
+      Key(XK_End);
+      Type(";");
+      Key(XK_Return);
+      std::string typed = field.frame;
+      typed.replace(typed.size() - 3, 1, "9");
+      EXPECT_EQ(field.edit->text().toStdString(), typed + ";");
+      EXPECT_EQ(far.Received(250), field.sent);
+      EXPECT_EQ(text->text(), "ab");
+      EXPECT_EQ(number->text(), "12");
+    }
+  }
+}
+
+TEST_F(WindowSwitchKeepsFields, MenuStripFieldsGetTheKeysBack) {
+  MenuStripFieldsGetTheKeysBack();
+}
+
+TEST_F(WindowSwitchUnderAWindowManager, MenuStripFieldsGetTheKeysBack) {
+  MenuStripFieldsGetTheKeysBack();
 }
 
 // On the Interface page nothing half typed is applied; on the Edit page a

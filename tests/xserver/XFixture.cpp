@@ -420,6 +420,10 @@ void XAppFixture::TypeAhead(const std::string& text) {
   }
 }
 
+void XAppFixture::KeyAhead(unsigned long keysym, unsigned mods) {
+  ASSERT_NE(SendKey(keysym, mods), 0) << "keysym " << keysym << " not in the keymap";
+}
+
 bool XAppFixture::Typed(char c, unsigned& mods) {
   const auto sym = static_cast<KeySym>(static_cast<unsigned char>(c));
   const KeyCode code = XKeysymToKeycode(dpy_, sym);

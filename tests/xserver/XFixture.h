@@ -69,6 +69,8 @@ class XAppFixture : public ::testing::Test {
   // Printable ASCII text sent without waiting for it to arrive: typed ahead
   // of a program that is busy.
   void TypeAhead(const std::string& text);
+  // One key sent the same way.
+  void KeyAhead(unsigned long keysym, unsigned mods = ModNone);
   // Types over the edit's text and confirms with Return.
   void TypeInto(QWidget* edit, const std::string& text);
   // Characters no key of the keymap types (beyond Latin-1, outside the
