@@ -255,6 +255,9 @@ int TSheet::ElementCount() {
 
 void TSheet::LangUpdate() {
   TQXElement::ForEach([](TQXElement& e) { e.Retranslate(); });
+  // A text an instrument shows may have changed: the frames show it anew.
+  if (EditMode)
+    for (TSheet* s : SheetList) s->EditPanel->UpdateFrames();
 }
 
 void TSheet::EnterRunMode() {
