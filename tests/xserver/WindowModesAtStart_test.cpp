@@ -116,6 +116,16 @@ class StartedInAMode : public XAppFixture, public ::testing::WithParamInterface<
     }
     XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
     XSync(dpy_, False);
+    // The window manager holds the pointer until it has finished the move;
+    // motion meanwhile would reach no window of the program.
+    const Window root = DefaultRootWindow(dpy_);
+    EXPECT_TRUE(ProcessUntil([&] {
+      const bool free = XGrabPointer(dpy_, root, False, 0, GrabModeAsync, GrabModeAsync, 0, 0,
+                                     CurrentTime) == GrabSuccess;
+      if (free) XUngrabPointer(dpy_, CurrentTime);
+      XSync(dpy_, False);
+      return free;
+    })) << "the pointer stayed held";
   }
 
   std::vector<std::string> args_;
