@@ -43,6 +43,16 @@ class TAreaWatcher final : public QObject {
   QScrollArea* box_;
 };
 
+// The channels an element stands in the table with: those its formula
+// reads, or the one it sends on. Nothing where the formula did not compile.
+std::vector<int32_t> UsedChannels(TQXElement& e, bool outputs) {
+  if (!e.SourceValid) return {};
+  if (outputs)
+    return e.OutChannel != 0 ? std::vector<int32_t>{e.OutChannel} : std::vector<int32_t>{};
+  const TCompiledFormula* f = TFormulaElement::FormulaOf(e);
+  return f ? f->Dependencies.Items() : std::vector<int32_t>{};
+}
+
 QString TitleIn() {
   return Tr("uchanneltable.schtverwein",
             "Verwendete Eingangskan\xC3\xA4"
@@ -201,17 +211,11 @@ void TChannelTable::Fill() {
   // Every formula compiled: the compile results and the hub's reader and
   // writer lists are current.
   CompileAndInit();
-  for (TSheet* sheet : SheetList) {
-    for (TQXElement* e : sheet->ElementList) {
-      if (!e->SourceValid) continue;
-      if (const TCompiledFormula* f = TFormulaElement::FormulaOf(*e)) {
-        for (int32_t ch : f->Dependencies) Inputs.AddChannel(ch);
+  for (TChSetList* list : {&Inputs, &Outputs}) {
+    for (TSheet* sheet : SheetList) {
+      for (TQXElement* e : sheet->ElementList) {
+        for (int32_t ch : UsedChannels(*e, list == &Outputs)) list->AddChannel(ch);
       }
-    }
-  }
-  for (TSheet* sheet : SheetList) {
-    for (TQXElement* e : sheet->ElementList) {
-      if (e->SourceValid && e->OutChannel != 0) Outputs.AddChannel(e->OutChannel);
     }
   }
   Inputs.Sort();
@@ -239,15 +243,19 @@ void TChannelTable::LangUpdate() {
 
 std::vector<TQXElement*> ChannelUsersOnCurrentSheet(int32_t channel, bool outputs) {
   std::vector<TQXElement*> found;
-  if (!Terminal || !CurrentSheet || channel < 0 || channel >= kChannelCount) return found;
-  const TKanal& k = Terminal->Kanal(channel);
-  for (TElementCore* user : outputs ? k.Writers : k.Readers) {
-    auto* e = dynamic_cast<TQXElement*>(user);
+  if (!CurrentSheet || channel < 0 || channel >= kChannelCount) return found;
+  // Found as the table lists them, not through the hub's readers: a time
+  // chart's curves and the clock's formula are read by time, never by a
+  // frame, and would select nothing.
+  const auto& list = CurrentSheet->ElementList;
+  for (TQXElement* user : list) {
+    const std::vector<int32_t> used = UsedChannels(*user, outputs);
+    if (std::find(used.begin(), used.end(), channel) == used.end()) continue;
     // A sub-element (a chart's curve) stands for the element that owns it.
+    TQXElement* e = user;
     while (e && e->IsSubElement) e = qobject_cast<TQXElement*>(e->parentWidget());
     if (!e) continue;
     // Only what the user sees: Delete and the arrow keys act on the selection.
-    const auto& list = CurrentSheet->ElementList;
     if (std::find(list.begin(), list.end(), e) == list.end()) continue;
     if (std::find(found.begin(), found.end(), e) == found.end()) found.push_back(e);
   }

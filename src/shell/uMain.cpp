@@ -196,6 +196,7 @@ TMainForm::TMainForm() {
 
   BuildRibbon();
   ShowState(StateDisconnected);
+  for (QWidget* panel : {PanelProperties, PanelChannelArea}) panel->installEventFilter(this);
 
   DisplayTimer.setInterval(400);
   PollTimer.setInterval(100);
@@ -786,15 +787,16 @@ void TMainForm::Arrange() {
   if (Alive->parentWidget() == Menue) Alive->setGeometry(w - kAliveRight, 6, 4, 4);
   FullWindowMenu->move(w - FullWindowMenu->width(), 0);
   FullScreenMenu->move(w - FullScreenMenu->width(), 0);
-  // Full window and full screen hide the menu strip: the pages fill the window.
+  // Full window and full screen hide the menu strip: the pages, the property
+  // panel and the channel list then reach up to the window's top.
   // The pages keep the whole width: the property panel and the channel list
   // lie over their right edge, so closing them leaves no blank strip.
   const int top = Menue->isHidden() ? 0 : kMenueHeight;
   Panel1->setGeometry(0, top, w, std::max(0, h - top));
-  PanelProperties->setGeometry(TPropertyEditor::PanelAtLeft() ? 0 : w - 400, kMenueHeight, 400,
-                               std::max(0, h - kMenueHeight));
+  PanelProperties->setGeometry(TPropertyEditor::PanelAtLeft() ? 0 : w - 400, top, 400,
+                               std::max(0, h - top));
   PanelPropertiesResize();
-  PanelChannelArea->setGeometry(w - 400, kMenueHeight, 400, std::max(0, h - kMenueHeight));
+  PanelChannelArea->setGeometry(w - 400, top, 400, std::max(0, h - top));
   for (QObject* o : Panel1->children()) {
     if (auto* page = qobject_cast<QWidget*>(o)) page->setGeometry(Panel1->rect());
   }
@@ -836,6 +838,21 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
     }
   }
   QWidget::keyPressEvent(event);
+}
+
+// A panel brought to the front in full window or full screen stays under
+// the bar of the mode, whose "Normale Ansicht" is the way back.
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ZOrderChange && !restacking_ &&
+      (watched == PanelProperties || watched == PanelChannelArea)) {
+    for (QWidget* bar : {FullWindowMenu, FullScreenMenu}) {
+      if (bar->isHidden()) continue;
+      restacking_ = true;
+      static_cast<QWidget*>(watched)->stackUnder(bar);
+      restacking_ = false;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -897,7 +914,7 @@ void TMainForm::ButtonHintergrundClick() {
 }
 
 void TMainForm::PanelPropertiesResize() {
-  const int h = height() - MenueBar->y() - MenueBar->height() + 1;
+  const int h = Menue->isHidden() ? height() : height() - MenueBar->y() - MenueBar->height() + 1;
   PanelProperties->resize(PanelProperties->width(), std::max(0, h));
 }
 

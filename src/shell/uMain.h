@@ -119,6 +119,7 @@ class TMainForm : public QWidget, public TRunView, public TLossLabels {
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildRibbon();
@@ -130,6 +131,7 @@ class TMainForm : public QWidget, public TRunView, public TLossLabels {
   void BuildModeBars();
   int32_t state_ = StateDisconnected;
   bool closing_ = false;
+  bool restacking_ = false;
 };
 
 extern TMainForm* MainForm;

@@ -32,7 +32,39 @@ bool TWindowMode::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form_ && event->type() == QEvent::WindowStateChange &&
       form_->windowState().testFlag(Qt::WindowMinimized))
     QTimer::singleShot(0, this, [this] { AppMinimize(); });  // not inside the state change
+  if (watched == watchedWindow_ && event->type() == QEvent::Expose && fullScreenPending_) {
+    QTimer::singleShot(0, this, [this] {
+      if (!fullScreenPending_ || !Placed()) return;
+      fullScreenPending_ = false;
+      ToggleFullScreen();
+    });
+  }
   return false;
+}
+
+bool TWindowMode::Placed() {
+  if (!placed_) {
+    const QWindow* window = form_->windowHandle();
+    placed_ = window && window->isExposed();
+  }
+  return placed_;
+}
+
+void TWindowMode::EnterFullScreen() {
+  if (Placed()) {
+    ToggleFullScreen();
+    return;
+  }
+  // Asked for right after start-up shows the window (the command line): the
+  // window manager has not framed and placed it yet, so its bounds are not
+  // the ones to come back to, and a window without its border never gets
+  // the frame it would have had.
+  fullScreenPending_ = true;
+  if (!watchedWindow_) {
+    (void)form_->winId();
+    watchedWindow_ = form_->windowHandle();
+    if (watchedWindow_) watchedWindow_->installEventFilter(this);
+  }
 }
 
 void TWindowMode::HideMenu() {
@@ -80,7 +112,7 @@ void TWindowMode::FullScreenOn() {
   if (!form_ || InTray || Mode != WindowModeNormal) return;
   Mode = WindowModeFullScreen;
   HideMenu();
-  ToggleFullScreen();
+  EnterFullScreen();
   form_->FullScreenMenu->show();
   form_->FullScreenMenu->raise();
   MoveAlive(form_->FullScreenMenu);
@@ -89,7 +121,10 @@ void TWindowMode::FullScreenOn() {
 void TWindowMode::FullScreenOff() {
   if (!form_ || Mode == WindowModeNormal) return;
   Mode = WindowModeNormal;
-  ToggleFullScreen();
+  if (fullScreenPending_)
+    fullScreenPending_ = false;  // never entered
+  else
+    ToggleFullScreen();
   ShowMenu();
   form_->FullScreenMenu->hide();
   MoveAlive(nullptr);

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
+#include <QWindow>
 #include <cstdint>
 
 #include "widgets/uTrayHost.h"
@@ -51,6 +53,11 @@ class TWindowMode : public QObject, public TTrayHost {
   void HideMenu();
   void ShowMenu();
   void ToggleFullScreen();
+  // The window manager has given the shown window its place (always so
+  // without one): only then are its bounds the ones to come back to.
+  bool Placed();
+  // Border off and the monitor covered, now or once the window is placed.
+  void EnterFullScreen();
   // The border off or on again, on the window as it is shown.
   void SetFrameless(bool on);
   // Alive into a bar (or back into the menu strip with bar null).
@@ -58,6 +65,9 @@ class TWindowMode : public QObject, public TTrayHost {
   // Shows the window again after a change of its flags, with the keyboard.
   void ShowAgain();
   TMainForm* form_ = nullptr;
+  bool placed_ = false;
+  bool fullScreenPending_ = false;
+  QPointer<QWindow> watchedWindow_;
 };
 
 extern TWindowMode* WindowMode;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -179,6 +180,69 @@ TEST_F(ChannelTableFollows, ReplacedProjectHidesItAndLostElementsRebuildIt) {
     // The rows select what the sheet now holds.
     for (const auto& [channel, n] : c.selects) EXPECT_EQ(SelectedByClickOn(kIn, channel), n);
   }
+}
+
+// Sheet A: instruments whose channels are read or written by their parts
+// (chart curves and control channels, the clock's formula, recorder
+// columns, second inputs and outputs), and a display sharing #78 with a
+// curve; sheet B: another chart on #78.
+const char* const kParts =
+    "QXSHEET\r\nname \"A\"\r\n"
+    "QXTIMECHART\r\ndenom \"Zeit\"\r\ncurveQty 2\r\nsource1 \"#77\"\r\nsource2 \"#78\"\r\n"
+    "controlSource \"#79\"\r\nposition x=20 y=20\r\nsize x=300 y=200\r\n"
+    "QXXYCHART\r\ndenom \"XY\"\r\nsourceX \"#80\"\r\ncurveQty 1\r\nsourceY1 \"#81\"\r\n"
+    "controlSource \"#82\"\r\nposition x=340 y=20\r\nsize x=300 y=200\r\n"
+    "QXCLOCK\r\ndenom \"Takt\"\r\ninSource \"#83\"\r\noutSource \"#84\"\r\n"
+    "position x=20 y=240\r\nsize x=200 y=60\r\n"
+    "QXFILEREC\r\ndenom \"Rekorder\"\r\nchannelQty 2\r\nsource \"#85\"\r\nsource2 \"#86\"\r\n"
+    "position x=240 y=240\r\nsize x=200 y=60\r\n"
+    "QXANALOGDISP\r\ndenom \"Zeiger\"\r\nsource \"#87\"\r\noutSource \"#88\"\r\nmode inOut\r\n"
+    "position x=460 y=240\r\nsize x=200 y=150\r\n"
+    "QXINOUT\r\ndenom \"EA\"\r\ninSource \"#89\"\r\noutSource \"#90\"\r\n"
+    "position x=20 y=320\r\nsize x=200 y=60\r\n"
+    "QXTrayIcon\r\ndenom \"Leiste\"\r\nsource \"#91\"\r\noutSource \"#92\"\r\n"
+    "position x=240 y=320\r\nsize x=200 y=60\r\n"
+    "QXNUMERICDISP\r\ndenom \"Zahl\"\r\nsource \"#78\"\r\n"
+    "position x=20 y=420\r\nsize x=200 y=50\r\n"
+    "QXSHEET\r\nname \"B\"\r\n"
+    "QXTIMECHART\r\ndenom \"Anderswo\"\r\ncurveQty 2\r\nsource2 \"#78\"\r\n"
+    "position x=20 y=20\r\nsize x=300 y=200\r\n";
+
+// A row of a channel that a part of an instrument uses selects the
+// instrument, whether or not the part is fed by received frames (a time
+// chart's curves and the clock's formula are read by time).
+TEST_F(ChannelTableFollows, ARowUsedByAPartSelectsItsInstrument) {
+  ASSERT_NO_FATAL_FAILURE(OpenProject(TempFile("parts.qxproj", kParts)));
+  Settle();
+  ASSERT_EQ(CurrentSheet, SheetList.at(0));
+  Click(form->ButtonKanalliste);
+  ASSERT_TRUE(Shown());
+  const auto selected = [] {
+    std::vector<std::string> names;
+    for (int i = 0; i < TEditPanel::SelectionCount(); ++i)
+      names.push_back(TEditPanel::SelectedFrame(i)->Element->Denom);
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  struct Case {
+    int kind;
+    int32_t channel;
+    std::vector<std::string> selects;
+  };
+  const Case cases[] = {
+      {kIn, 77, {"Zeit"}},     {kIn, 78, {"Zahl", "Zeit"}}, {kIn, 79, {"Zeit"}},
+      {kIn, 80, {"XY"}},       {kIn, 81, {"XY"}},           {kIn, 82, {"XY"}},
+      {kIn, 83, {"Takt"}},     {kOut, 84, {"Takt"}},        {kIn, 85, {"Rekorder"}},
+      {kIn, 86, {"Rekorder"}}, {kIn, 87, {"Zeiger"}},       {kOut, 88, {"Zeiger"}},
+      {kIn, 89, {"EA"}},       {kOut, 90, {"EA"}},          {kIn, 91, {"Leiste"}},
+      {kOut, 92, {"Leiste"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.kind == kIn ? "input #" : "output #") + std::to_string(c.channel));
+    EXPECT_EQ(SelectedByClickOn(c.kind, c.channel), static_cast<int>(c.selects.size()));
+    EXPECT_EQ(selected(), c.selects);
+  }
+  Shot("channel-table-parts");
 }
 
 }  // namespace

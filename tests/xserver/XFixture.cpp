@@ -92,10 +92,11 @@ void XAppFixture::SetUp() {
   SetDialogProvider(&dialogs);
   form = std::make_unique<TMainForm>();
   GlobalInit(*form);
-  form->move(0, 0);
+  const std::vector<std::string>* args = CommandLine();
+  if (!args) form->move(0, 0);
   form->resize(1200, 800);
   form->show();
-  SecondInit();  // the settings file of an earlier test may say otherwise:
+  SecondInit(args);  // the settings file of an earlier test may say otherwise:
   GlobalSettings->SetDecimalSeparator(2);
   ASSERT_TRUE(ProcessUntil([this] {
     return form->windowHandle() && form->windowHandle()->isExposed();

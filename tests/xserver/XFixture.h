@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editing/uPropertyEditor.h"
 #include "gui_support/ScriptedDialogs.h"
@@ -39,6 +40,10 @@ class XAppFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The program's command line (without its name) when a test starts it
+  // with one: then the window goes where the window manager puts it, as the
+  // program's does. Null: started without, at the top left of the screen.
+  virtual const std::vector<std::string>* CommandLine() const { return nullptr; }
 
   // ---- input (global screen positions come from the widget) ----
   // pos defaults to the widget's middle.
