@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -306,8 +307,13 @@ void DeleteInChildOrder(const std::unordered_set<QObject*>& objects) {
 
 }  // namespace
 
-void TQXElement::DestroyAll(const std::vector<TQXElement*>& elements) {
-  if (elements.empty()) return;
+namespace {
+
+// Takes the elements out of the hub, the display tick, their sheets, their
+// panels and the serial registry, tells their threads to end and frees their
+// frames, in one pass each: one by one, each would search lists of
+// thousands. Answers those that are not parts of another.
+std::unordered_set<QObject*> Forget(const std::vector<TQXElement*>& elements) {
   const std::unordered_set<const TQXElement*> gone(elements.begin(), elements.end());
   const auto isGone = [&gone](const TQXElement* e) { return gone.contains(e); };
   if (Terminal) {
@@ -319,18 +325,42 @@ void TQXElement::DestroyAll(const std::vector<TQXElement*>& elements) {
   std::unordered_set<QObject*> frames, tops;
   for (TQXElement* e : elements) {
     if (e->Sheet) sheets.insert(e->Sheet);
-    e->Sheet = nullptr;
-    e->forgotten_ = true;
     if (e->EditComp) frames.insert(e->EditComp);
     if (!e->IsSubElement) tops.insert(e);
+    // Not found any more by what other threads posted for it.
+    Registry().erase(e->Serial());
   }
   for (TSheet* s : sheets) std::erase_if(s->ElementList, isGone);
+  for (TQXElement* e : elements) e->PrepareDestroy();
   std::unordered_set<TEditPanel*> panels;
   for (QObject* f : frames) panels.insert(static_cast<TEditComp*>(f)->Panel());
   for (TEditPanel* p : panels)
     std::erase_if(p->Frames, [&frames](TEditComp* f) { return frames.contains(f); });
   DeleteInChildOrder(frames);
-  DeleteInChildOrder(tops);
+  return tops;
+}
+
+}  // namespace
+
+void TQXElement::DestroyAll(const std::vector<TQXElement*>& elements) {
+  if (elements.empty()) return;
+  for (TQXElement* e : elements) {
+    e->Sheet = nullptr;
+    e->forgotten_ = true;
+  }
+  DeleteInChildOrder(Forget(elements));
+}
+
+void TQXElement::RetireAll(const std::vector<TQXElement*>& elements) {
+  if (elements.empty()) return;
+  for (TQXElement* e : elements) {
+    e->Sheet = nullptr;
+    e->forgotten_ = true;
+  }
+  Forget(elements);
+  // Until they are freed nothing of theirs runs: no timer fires.
+  for (TQXElement* e : elements)
+    for (QTimer* t : e->findChildren<QTimer*>()) t->stop();
 }
 
 std::vector<TQXElement*>& TQXElement::DisplayUpdateList() {

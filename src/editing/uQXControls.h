@@ -79,6 +79,10 @@ class TQXElement : public QWidget, public TFormulaElement, public TFLObject {
   virtual void StreamPrepare() {}
   virtual void StreamStart() {}
   virtual void StreamStop() {}
+  // Called on every element DestroyAll destroys, before the first goes:
+  // threads of its own are told to end, so that thousands of them end side
+  // by side rather than one after the other.
+  virtual void PrepareDestroy() {}
   // End of every compile run, every element's formula compiled.
   virtual void CompileDone() {}
   virtual void UpdateCaption() {}
@@ -160,6 +164,9 @@ class TQXElement : public QWidget, public TFormulaElement, public TFLObject {
   // their panels in one pass each: one by one, each would search lists of
   // thousands.
   static void DestroyAll(const std::vector<TQXElement*>& elements);
+  // The same, but the elements are left to be freed later (with their
+  // hidden sheet): they are in no list any more, and nothing of theirs runs.
+  static void RetireAll(const std::vector<TQXElement*>& elements);
 
   // The keys every class shares, for the class's key-set builder.
   template <class C>

@@ -1,9 +1,11 @@
 #include "editing/uSheet.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 
 #include "editing/uChannelTable.h"
@@ -50,6 +52,8 @@ class TSheetCanvas final : public QWidget {
 namespace {
 
 std::vector<QPointer<QWidget>> gCoveringPanels;
+// Deleted sheets whose widgets are still being freed.
+std::vector<QPointer<TSheet>> gRetired;
 
 // Places the sheets again when a covering panel comes, goes or moves.
 class TCoverWatcher final : public QObject {
@@ -226,11 +230,59 @@ void TSheet::SheetNew() {
   sheet->hide();
 }
 
+namespace {
+
+// Frees a sheet that has left the program, a batch of its instruments per
+// pass of the event loop: thousands take a second or more to free, and the
+// window answers meanwhile.
+class TSheetFreer final : public QObject {
+ public:
+  explicit TSheetFreer(TSheet* sheet) : QObject(sheet), sheet_(sheet) {
+    connect(&timer_, &QTimer::timeout, this, [this] { Step(); });
+    timer_.start(0);
+  }
+
+ private:
+  void Step() {
+    constexpr qint64 kBatchMs = 10;
+    QElapsedTimer spent;
+    spent.start();
+    QWidget* canvas = sheet_->Canvas();
+    // In the order of the canvas's children, each found at its head.
+    while (spent.elapsed() < kBatchMs) {
+      QObject* next = nullptr;
+      for (QObject* c : canvas->children()) {
+        if (qobject_cast<TQXElement*>(c)) {
+          next = c;
+          break;
+        }
+      }
+      if (!next) {
+        timer_.stop();
+        sheet_->deleteLater();  // this freer with it
+        return;
+      }
+      delete next;
+    }
+  }
+  TSheet* sheet_;
+  QTimer timer_;
+};
+
+}  // namespace
+
 void TSheet::SheetDelete(int index) {
   if (index < 0 || index >= static_cast<int>(SheetList.size())) return;
   TSheet* sheet = SheetList[static_cast<size_t>(index)];
-  sheet->Clear();
-  delete sheet;
+  // Out of the program at once; its widgets are freed afterwards.
+  std::erase(SheetList, sheet);
+  if (CurrentSheet == sheet) CurrentSheet = SheetList.empty() ? nullptr : SheetList.front();
+  sheet->hide();
+  TQXElement::RetireAll(std::vector<TQXElement*>(sheet->ElementList));
+  sheet->ElementList.clear();
+  std::erase_if(gRetired, [](const QPointer<TSheet>& s) { return s.isNull(); });
+  gRetired.emplace_back(sheet);
+  new TSheetFreer(sheet);
 }
 
 void TSheet::SheetExchange(int i, int j) {
@@ -365,6 +417,9 @@ bool TSheet::InLoad() {
 }
 
 void TSheet::FreeAll() {
+  // Those still being freed go now, while everything they tell lives.
+  for (const QPointer<TSheet>& s : gRetired) delete s.data();
+  gRetired.clear();
   while (!SheetList.empty()) delete SheetList.back();
   CurrentSheet = nullptr;
   FirstSheetPending = false;

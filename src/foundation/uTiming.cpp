@@ -51,12 +51,12 @@ TCompareTimer::~TCompareTimer() {
   Terminate();
 }
 
+void TCompareTimer::RequestTerminate() {
+  Wake([this] { terminated_ = true; });
+}
+
 void TCompareTimer::Terminate() {
-  {
-    std::lock_guard lk(m_);
-    terminated_ = true;
-  }
-  cv_.notify_all();
+  RequestTerminate();
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 

@@ -102,6 +102,9 @@ class TCompareTimer {
   // Asks the thread to end and joins it; idempotent. Must not be called from
   // OnTimer itself.
   void Terminate();
+  // Asks the thread to end without waiting for it: many timers told first
+  // end side by side, and their Terminate() then finds them ended.
+  void RequestTerminate();
 
   static void IdleTimer(uint64_t /*elapsed*/) {}
 

@@ -97,6 +97,7 @@ class TQXTimeChart : public TQXChartBase {
   void ResetValue() override;
   void StreamStart() override;
   void StreamStop() override;
+  void PrepareDestroy() override { SampleTimer->RequestTerminate(); }
   void Retranslate() override;
   TQXElement* Clone() override { return CloneAs<TQXTimeChart>(); }
   TQXElement* CurveInput(int32_t n) const override;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <thread>
 
 #include "editing/uChannelTable.h"
@@ -15,7 +16,9 @@
 #include "formula/UInterpreter.h"
 #include "formula/uFunctions.h"
 #include "gui_support/AppFixture.h"
+#include "instruments/uQXBlinkLED.h"
 #include "instruments/uQXNumericDisp.h"
+#include "instruments/uQXTimeChart.h"
 #include "shell/uFileHandling.h"
 #include "shell/uMain.h"
 
@@ -60,6 +63,50 @@ TEST_F(SheetTest, TabCommandsKeepTheSheetListInStep) {
   EXPECT_EQ(SheetList[1]->GetName(), "Zwei");
   SheetList[1]->SetName("Drei");
   EXPECT_EQ(SheetTabs->GetTabCaption(1), "Drei");
+}
+
+// A deleted sheet leaves the program at once: its instruments are in no
+// list, no thread or queued request finds them, no timer of theirs runs.
+// Their widgets are freed afterwards, while the window answers; one still
+// waiting goes with the program.
+TEST_F(SheetTest, ADeletedSheetLeavesAtOnceAndIsFreedAfterwards) {
+  for (bool endsBeforeFreed : {false, true}) {
+    SCOPED_TRACE(endsBeforeFreed);
+    SheetTabs->NewTab();
+    SheetTabs->SelectTab(1);
+    QPointer<TSheet> doomed = CurrentSheet;
+    std::vector<QPointer<TQXElement>> made;
+    std::vector<uint64_t> serials;
+    for (int i = 0; i < 300; ++i) {
+      TQXElement* e = i % 3 == 0   ? static_cast<TQXElement*>(TQXTimeChart::ElemCreate())
+                      : i % 3 == 1 ? static_cast<TQXElement*>(TQXBlinkLED::ElemCreate())
+                                   : static_cast<TQXElement*>(TQXNumericDisp::ElemCreate());
+      made.emplace_back(e);
+      serials.push_back(e->Serial());
+      // A blink running, as while connected.
+      for (QTimer* t : e->findChildren<QTimer*>()) t->start();
+    }
+    SheetTabs->CmdDelete(SheetTabs->Tabs[1]);
+    ASSERT_EQ(SheetList.size(), 1u);
+    EXPECT_EQ(CurrentSheet, SheetList[0]);
+    EXPECT_EQ(TSheet::ElementCount(), 0);
+    for (uint64_t serial : serials) EXPECT_EQ(TQXElement::FindBySerial(serial), nullptr);
+    ASSERT_TRUE(doomed);
+    EXPECT_FALSE(doomed->isVisible());
+    int timers = 0;
+    for (const QPointer<TQXElement>& e : made)
+      if (e)
+        for (const QTimer* t : e->findChildren<QTimer*>()) timers += t->isActive();
+    EXPECT_EQ(timers, 0);
+    if (endsBeforeFreed) {
+      TSheet::FreeAll();  // the program ends: nothing is left behind
+    } else {
+      ProcessUntil([&] { return doomed.isNull(); });
+    }
+    EXPECT_TRUE(doomed.isNull());
+    for (const QPointer<TQXElement>& e : made) EXPECT_TRUE(e.isNull());
+    if (endsBeforeFreed) break;
+  }
 }
 
 TEST_F(SheetTest, ClearRereadsTheListWhenAParentGoesBeforeItsParts) {
