@@ -59,11 +59,10 @@ using Clock = std::chrono::steady_clock;
 
 // The 24 kinds by their set names, the numeric display first.
 const std::vector<std::string> kKinds = {
-    "QXNUMERICDISP", "QXANALOGDISP", "QXTIMECHART", "QXXYCHART",  "QXREMOTELABEL",
-    "QXSTRINGSEND",  "QXBUTTON",     "QXLED",       "QXBLINKLED", "QXFILEREC",
-    "QXPICTURE",     "QXSWITCH",     "QXINOUT",     "QXBarGraph", "QXNUMERICOUT",
-    "QXCLOCK",       "QXBEEP",       "QXMultiLED",  "QXLUT",      "QXBMPBUTTON",
-    "QXBmpSwitch",   "QXBmpSlider",  "QXTrayIcon",  "QXCONSOLE"};
+    "QXNUMERICDISP", "QXANALOGDISP", "QXTIMECHART",  "QXXYCHART",   "QXREMOTELABEL", "QXSTRINGSEND",
+    "QXBUTTON",      "QXLED",        "QXBLINKLED",   "QXFILEREC",   "QXPICTURE",     "QXSWITCH",
+    "QXINOUT",       "QXBarGraph",   "QXNUMERICOUT", "QXCLOCK",     "QXBEEP",        "QXMultiLED",
+    "QXLUT",         "QXBMPBUTTON",  "QXBmpSwitch",  "QXBmpSlider", "QXTrayIcon",    "QXCONSOLE"};
 const std::string kMixed = "mixed24";
 
 struct TSize {
@@ -124,8 +123,8 @@ std::string PanelFile(const std::string& kind, TSize size) {
     f << "QXSHEET\r\nname \"S" << s + 1 << "\"\r\n";
     for (int i = 0; i < size.PerSheet; ++i, ++n) {
       const std::string& k = kind == kMixed ? kKinds[static_cast<size_t>(n) % kKinds.size()] : kind;
-      f << k << "\r\ndenom \"E" << n << "\"\r\nsource \"#" << 1 + n % 900 << "\"\r\nposition x="
-        << 30 * (i % 40) << " y=" << 25 * (i / 40) << "\r\n";
+      f << k << "\r\ndenom \"E" << n << "\"\r\nsource \"#" << 1 + n % 900
+        << "\"\r\nposition x=" << 30 * (i % 40) << " y=" << 25 * (i / 40) << "\r\n";
     }
   }
   return name;
@@ -202,9 +201,9 @@ std::vector<TPanelRow>& Rows() {
 }
 
 // The figures in the order the user meets them.
-const std::vector<std::string> kFigures = {"open_edit", "open_run", "edit_sheet", "run_sheet",
-                                           "run_edit",  "edit_run", "page",       "lang",
-                                           "new",       "sheet_del", "paste",     "del_one"};
+const std::vector<std::string> kFigures = {"open_edit", "open_run",  "edit_sheet", "run_sheet",
+                                           "run_edit",  "edit_run",  "page",       "lang",
+                                           "new",       "sheet_del", "paste",      "del_one"};
 
 std::string SizeName(TSize size) {
   return std::to_string(size.PerSheet) + "x" + std::to_string(size.Sheets);
@@ -219,8 +218,10 @@ void MeasurePanel(benchmark::State& state, const std::string& kind, TSize size) 
     for (int round = 0; round < Rounds(); ++round) {
       // Times f as the figure name, unless QX_PANEL_ONLY names others.
       auto time = [&fig](const std::string& name, auto&& f) {
-        if (Wanted(name)) fig[name].V.push_back(TimeMs(f));
-        else f(), Settle();
+        if (Wanted(name))
+          fig[name].V.push_back(TimeMs(f));
+        else
+          f(), Settle();
       };
       // Open on the Run page, then on the Edit page, where the rest runs.
       if (Wanted("open_run")) {
@@ -344,8 +345,9 @@ void PrintTable() {
   for (const TPanelRow& row : Rows()) {
     if (row.Size != size) {
       size = row.Size;
-      std::printf("\n%s a sheet x sheets, ms (ratio to numeric displays)\n%-14s", size.c_str(),
-                  "kind");
+      const auto x = size.find('x');
+      std::printf("\n%s a sheet on %s sheets, ms (ratio to numeric displays)\n%-14s",
+                  size.substr(0, x).c_str(), size.substr(x + 1).c_str(), "kind");
       for (const std::string& f : kFigures) std::printf(" %16s", f.c_str());
       std::printf("\n");
     }
@@ -375,8 +377,9 @@ void RegisterAll() {
     std::vector<std::string> kinds = kKinds;
     kinds.push_back(kMixed);
     for (const std::string& kind : kinds) {
-      benchmark::RegisterBenchmark(("Panel/" + SizeName(size) + "/" + kind).c_str(),
-                                   [kind, size](benchmark::State& s) { MeasurePanel(s, kind, size); })
+      benchmark::RegisterBenchmark(
+          ("Panel/" + SizeName(size) + "/" + kind).c_str(),
+          [kind, size](benchmark::State& s) { MeasurePanel(s, kind, size); })
           ->Iterations(1)
           ->Unit(benchmark::kMillisecond);
     }

@@ -391,8 +391,8 @@ namespace {
 class TLeftOut {
  public:
   void Add(QWidget* w) {
-    items_.push_back({w, w->testAttribute(Qt::WA_UpdatesDisabled),
-                      w->testAttribute(Qt::WA_OpaquePaintEvent)});
+    items_.push_back(
+        {w, w->testAttribute(Qt::WA_UpdatesDisabled), w->testAttribute(Qt::WA_OpaquePaintEvent)});
     w->setAttribute(Qt::WA_UpdatesDisabled);
     if (items_.back().Opaque) w->setAttribute(Qt::WA_OpaquePaintEvent, false);
   }
@@ -446,7 +446,6 @@ bool TEditPanel::DrawFromComposite(QPainter& painter, const TEditComp& frame, co
 void TEditPanel::RenderComposite(const QRegion& region) {
   QWidget* canvas = parentWidget();
   if (region.isEmpty() || !canvas) return;
-  if (getenv("QXDBG")) fprintf(stderr, "composite %d rects bound %dx%d\n", (int)region.rectCount(), region.boundingRect().width(), region.boundingRect().height());
   renderingSnapshots_ = true;
   {
     TLeftOut out;
@@ -566,8 +565,8 @@ void TEditPanel::TakeSnapshots(const std::vector<TEditComp*>& frames) {
     for (size_t i = 0; i < items.size(); ++i) {
       TQXElement* e = items[i]->Element;
       flags[i] = false;
-      setEffect(e, new TSnapshotEffect(e, layers_, bounds.topLeft(), dpr, items[i]->snapshot_,
-                                       flags[i]));
+      setEffect(
+          e, new TSnapshotEffect(e, layers_, bounds.topLeft(), dpr, items[i]->snapshot_, flags[i]));
     }
     canvas->render(&layers_, QPoint(), region, QWidget::DrawChildren);
     for (size_t i = 0; i < items.size(); ++i) {

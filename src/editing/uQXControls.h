@@ -70,7 +70,7 @@ class TQXElement : public QWidget, public TFormulaElement, public TFLObject {
   int32_t FrameWidth = 6;
   TColor FrameColor = 0xC0C0C0;
   TEditComp* EditComp = nullptr;  // edit frame, made by edit mode
-  TSheet* Sheet = nullptr;  // the sheet whose list holds the element
+  TSheet* Sheet = nullptr;        // the sheet whose list holds the element
 
   // ---- virtual operations ----
   void UpdateDisplay() override;

@@ -105,7 +105,6 @@ bool TCompareTimer::Running() {
   return running_;
 }
 
-
 void TCompareTimer::Execute() {
   std::unique_lock lk(m_);
   while (!terminated_) {

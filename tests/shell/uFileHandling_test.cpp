@@ -655,8 +655,7 @@ struct TLargePaints : QObject {
   ~TLargePaints() override { qApp->removeEventFilter(this); }
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() != QEvent::Paint || (ModalManager->Current && ModalManager->isHidden()) ||
-        !o->isWidgetType() ||
-        (o != watched && !watched->isAncestorOf(static_cast<QWidget*>(o))))
+        !o->isWidgetType() || (o != watched && !watched->isAncestorOf(static_cast<QWidget*>(o))))
       return false;
     auto* w = static_cast<QWidget*>(o);
     if (!inPass) {

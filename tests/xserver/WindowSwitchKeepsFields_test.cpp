@@ -105,13 +105,15 @@ void WindowSwitchKeepsFields::SendersSendWhatWasTyped() {
     Click(form->ButtonFullScreen);
     ASSERT_TRUE(form->FullScreenMenu->isVisible());
     const QRect screen = form->screen()->geometry();
-    ASSERT_TRUE(ProcessUntil([&] { return form->geometry() == screen; })) << "not full screen";
+    ASSERT_TRUE(ProcessUntil([&] { return form->geometry() == screen && form->isActiveWindow(); }))
+        << "not full screen";
   };
   const auto back = [&] {
     if (form->FullScreenMenu->isVisible()) {
       Click(form->ButtonFSBack);
-      ASSERT_TRUE(ProcessUntil([&] { return form->geometry() == normal; }))
-          << "not back where it was";
+      ASSERT_TRUE(ProcessUntil([&] {
+        return form->geometry() == normal && form->isActiveWindow();
+      })) << "not back where it was";
     }
     if (form->FullWindowMenu->isVisible()) Click(form->ButtonFWBack);
     ASSERT_TRUE(form->Menue->isVisible());
@@ -237,7 +239,9 @@ void WindowSwitchKeepsFields::MenuStripFieldsGetTheKeysBack() {
       ASSERT_FALSE(form->Menue->isVisible());
       if (mode.fullScreen) {
         const QRect screen = form->screen()->geometry();
-        ASSERT_TRUE(ProcessUntil([&] { return form->geometry() == screen; })) << "not full screen";
+        ASSERT_TRUE(ProcessUntil([&] {
+          return form->geometry() == screen && form->isActiveWindow();
+        })) << "not full screen";
       }
       // Typed while the strip is away: no field takes it.
       Type("y");
@@ -251,8 +255,9 @@ void WindowSwitchKeepsFields::MenuStripFieldsGetTheKeysBack() {
       Click(mode.back);
       ASSERT_TRUE(form->Menue->isVisible());
       if (mode.fullScreen) {
-        ASSERT_TRUE(ProcessUntil([&] { return form->geometry() == normal; }))
-            << "not back where it was";
+        ASSERT_TRUE(ProcessUntil([&] {
+          return form->geometry() == normal && form->isActiveWindow();
+        })) << "not back where it was";
       }
       Settle();
       ASSERT_EQ(QApplication::focusWidget(), field.edit);
