@@ -1,5 +1,6 @@
 #include "editing/uSheet.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
@@ -212,10 +213,18 @@ void TSheet::SheetChange() {
   if (index < 0 || index >= static_cast<int>(SheetList.size())) return;
   TPropertyEditor::HideListing();
   TEditPanel::ClearSelection();
-  if (CurrentSheet) CurrentSheet->hide();
+  TSheet* old = CurrentSheet;
   CurrentSheet = SheetList[static_cast<size_t>(index)];
   CurrentSheet->setGeometry(SheetRect(RunPage));
   CurrentSheet->show();
+  if (old && old != CurrentSheet) {
+    // The keys go to the new sheet before the old one hides: hiding what has
+    // them makes the toolkit walk the whole focus chain, every instrument of
+    // every sheet, for the next control to take them.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == old || old->isAncestorOf(focus)) && !InLoad()) CurrentSheet->setFocus();
+    old->hide();
+  }
   CurrentSheet->EditPanel->UpdateFrames();
   // Hiding the old sheet sent the focus on to the next control (a ribbon
   // button), where the edit keys such as Ctrl+V do nothing. Not during a
