@@ -1,8 +1,10 @@
 #include "shell/uSheetSelect.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <algorithm>
+#include <array>
 
 #include "channels/uQXPorts.h"
 #include "channels/uTerminal.h"
@@ -26,8 +28,15 @@ namespace qx {
 TSheetSelect* SheetSelect = nullptr;
 
 void TSheetSelect::ShowOnly(QWidget* page) {
-  for (QWidget* p :
-       {static_cast<QWidget*>(RunSheet), ConsoleSheet, TerminalSheet, InterfaceSheet}) {
+  const std::array<QWidget*, 4> pages = {RunSheet, ConsoleSheet, TerminalSheet, InterfaceSheet};
+  // The keys leave a page before it hides: hiding what has them makes the
+  // toolkit walk the whole focus chain, every instrument of every sheet, for
+  // the next control. The focus keeper gives them to the page shown.
+  if (QWidget* focus = QApplication::focusWidget()) {
+    for (QWidget* p : pages)
+      if (p && p != page && p->isAncestorOf(focus)) focus->clearFocus();
+  }
+  for (QWidget* p : pages) {
     if (p && p != page) p->hide();
   }
   if (page) {

@@ -113,7 +113,10 @@ void WindowSwitchKeepsFields::SendersSendWhatWasTyped() {
       Click(form->ButtonFSBack);
       ASSERT_TRUE(ProcessUntil([&] {
         return form->geometry() == normal && form->isActiveWindow();
-      })) << "not back where it was";
+      })) << "not back where it was "
+          << form->geometry().x() << "," << form->geometry().y() << " " << form->geometry().width()
+          << "x" << form->geometry().height() << " want " << normal.x() << "," << normal.y() << " "
+          << normal.width() << "x" << normal.height() << " active " << form->isActiveWindow();
     }
     if (form->FullWindowMenu->isVisible()) Click(form->ButtonFWBack);
     ASSERT_TRUE(form->Menue->isVisible());
@@ -151,7 +154,11 @@ void WindowSwitchKeepsFields::SendersSendWhatWasTyped() {
     Key(XK_Left);
     Key(XK_Left);
     way.away();
-    ASSERT_EQ(QApplication::focusWidget(), text);
+    ASSERT_EQ(QApplication::focusWidget(), text)
+        << (QApplication::focusWidget() == number ? "number"
+            : QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                          : "none")
+        << " geo " << form->geometry().x() << "," << form->geometry().y();
     Type("1");
     Key(XK_Return);
     EXPECT_EQ(far.Received(250), "#5Sab1cd;");
@@ -257,7 +264,11 @@ void WindowSwitchKeepsFields::MenuStripFieldsGetTheKeysBack() {
       if (mode.fullScreen) {
         ASSERT_TRUE(ProcessUntil([&] {
           return form->geometry() == normal && form->isActiveWindow();
-        })) << "not back where it was";
+        })) << "not back where it was "
+            << form->geometry().x() << "," << form->geometry().y() << " "
+            << form->geometry().width() << "x" << form->geometry().height() << " want "
+            << normal.x() << "," << normal.y() << " " << normal.width() << "x" << normal.height()
+            << " active " << form->isActiveWindow();
       }
       Settle();
       ASSERT_EQ(QApplication::focusWidget(), field.edit);

@@ -195,7 +195,23 @@ bool XAppFixture::WaitInput(int type, int count) {
   return arrived;
 }
 
+bool XAppFixture::WhereTheServerHasIt(const QWidget* w) const {
+  const QWidget* top = w->window();
+  if (!top->testAttribute(Qt::WA_WState_Created) || !top->isVisible()) return true;
+  Window child = 0;
+  int x = 0, y = 0;
+  if (!XTranslateCoordinates(dpy_, static_cast<Window>(top->winId()), DefaultRootWindow(dpy_), 0, 0,
+                             &x, &y, &child))
+    return true;
+  return QPoint(x, y) == top->mapToGlobal(QPoint(0, 0));
+}
+
 void XAppFixture::MoveTo(QWidget* w, QPoint pos) {
+  // A window manager framing the window anew (back from full screen) moves
+  // it a moment after the program has its new bounds: the pointer goes
+  // where the widget really is on the screen.
+  Sync();
+  ProcessUntil([this, w] { return WhereTheServerHasIt(w); }, 3000);
   const QPoint g = w->mapToGlobal(pos);
   // Where the pointer really is (an earlier test may have left it here).
   Window root = 0, child = 0;

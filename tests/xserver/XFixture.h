@@ -57,6 +57,8 @@ class XAppFixture : public ::testing::Test {
   // Waits for the open menu, then clicks the item with this text.
   void ClickMenuItem(QMenu* menu, const QString& text);
   void MoveTo(QWidget* w, QPoint pos);
+  // The window of w stands where the program thinks it stands.
+  bool WhereTheServerHasIt(const QWidget* w) const;
   void Press(int button = 1);
   void Release(int button = 1);
   // One notch of the wheel where the pointer is: X button 5 turns it down
