@@ -444,17 +444,27 @@ bool TEditPanel::DrawFromComposite(QPainter& painter, const TEditComp& frame, co
 // it stacks over, without the sheet's background and without the
 // instruments whose frames are dragged away.
 void TEditPanel::RenderComposite(const QRegion& region) {
+  if (region.isEmpty()) return;
+  std::vector<QWidget*> leftOut;
+  for (TEditComp* f : displaced_) leftOut.push_back(f->Element);
+  RenderSheet(composite_, region.boundingRect().topLeft() - compositeRect_.topLeft(), region,
+              leftOut);
+}
+
+// Renders the instruments in the region into target, the panel, the sheet's
+// background and leftOut not drawn.
+void TEditPanel::RenderSheet(QImage& target, QPoint at, const QRegion& region,
+                             const std::vector<QWidget*>& leftOut) {
   QWidget* canvas = parentWidget();
-  if (region.isEmpty() || !canvas) return;
+  if (!canvas) return;
   renderingSnapshots_ = true;
   {
     TLeftOut out;
     out.Add(this);
-    for (TEditComp* f : displaced_) out.Add(f->Element);
+    for (QWidget* w : leftOut) out.Add(w);
     const bool canvasOpaque = canvas->testAttribute(Qt::WA_OpaquePaintEvent);
     canvas->setAttribute(Qt::WA_OpaquePaintEvent);
-    const QPoint at = region.boundingRect().topLeft() - compositeRect_.topLeft();
-    canvas->render(&composite_, at, region, QWidget::DrawChildren);
+    canvas->render(&target, at, region, QWidget::DrawChildren);
     canvas->setAttribute(Qt::WA_OpaquePaintEvent, canvasOpaque);
   }
   renderingSnapshots_ = false;
@@ -533,50 +543,41 @@ void TEditPanel::TakeSnapshots(const std::vector<TEditComp*>& frames) {
   if (items.empty()) return;
   std::unordered_set<const QWidget*> taken;
   for (TEditComp* f : items) taken.insert(f->Element);
-  renderingSnapshots_ = true;
-  {
-    TLeftOut out;
-    out.Add(this);
-    for (QObject* o : canvas->children()) {
-      if (!o->isWidgetType()) continue;
-      auto* w = static_cast<QWidget*>(o);
-      if (w != this && w->updatesEnabled() && w->geometry().intersects(bounds) && !taken.count(w))
-        out.Add(w);
-    }
-    // Nor the sheet's background: every instrument is drawn on a cleared
-    // rectangle.
-    const bool canvasOpaque = canvas->testAttribute(Qt::WA_OpaquePaintEvent);
-    canvas->setAttribute(Qt::WA_OpaquePaintEvent);
-    const qreal dpr = devicePixelRatioF();
-    // Rendered into kept memory: a fresh picture costs more in page faults
-    // than its rendering.
-    const QSize size = bounds.size() * dpr;
-    if (layers_.width() < size.width() || layers_.height() < size.height())
-      layers_ = QImage(size.expandedTo(layers_.size()), QImage::Format_ARGB32_Premultiplied);
-    layers_.setDevicePixelRatio(dpr);
-    auto flags = std::make_unique<bool[]>(items.size());
-    // The effects repaint nothing while they are set and removed.
-    auto setEffect = [](QWidget* e, QGraphicsEffect* effect) {
-      const bool disabled = e->testAttribute(Qt::WA_UpdatesDisabled);
-      e->setAttribute(Qt::WA_UpdatesDisabled);
-      e->setGraphicsEffect(effect);
-      e->setAttribute(Qt::WA_UpdatesDisabled, disabled);
-    };
-    for (size_t i = 0; i < items.size(); ++i) {
-      TQXElement* e = items[i]->Element;
-      flags[i] = false;
-      setEffect(
-          e, new TSnapshotEffect(e, layers_, bounds.topLeft(), dpr, items[i]->snapshot_, flags[i]));
-    }
-    canvas->render(&layers_, QPoint(), region, QWidget::DrawChildren);
-    for (size_t i = 0; i < items.size(); ++i) {
-      setEffect(items[i]->Element, nullptr);
-      // One not drawn (none should be) is grabbed instead.
-      if (flags[i]) items[i]->snapshotStale_ = false;
-    }
-    canvas->setAttribute(Qt::WA_OpaquePaintEvent, canvasOpaque);
+  // The other instruments there are not drawn at all.
+  std::vector<QWidget*> others;
+  for (QObject* o : canvas->children()) {
+    if (!o->isWidgetType()) continue;
+    auto* w = static_cast<QWidget*>(o);
+    if (w != this && w->updatesEnabled() && w->geometry().intersects(bounds) && !taken.count(w))
+      others.push_back(w);
   }
-  renderingSnapshots_ = false;
+  const qreal dpr = devicePixelRatioF();
+  // Rendered into kept memory: a fresh picture costs more in page faults
+  // than its rendering.
+  const QSize size = bounds.size() * dpr;
+  if (layers_.width() < size.width() || layers_.height() < size.height())
+    layers_ = QImage(size.expandedTo(layers_.size()), QImage::Format_ARGB32_Premultiplied);
+  layers_.setDevicePixelRatio(dpr);
+  auto flags = std::make_unique<bool[]>(items.size());
+  // The effects repaint nothing while they are set and removed.
+  auto setEffect = [](QWidget* e, QGraphicsEffect* effect) {
+    const bool disabled = e->testAttribute(Qt::WA_UpdatesDisabled);
+    e->setAttribute(Qt::WA_UpdatesDisabled);
+    e->setGraphicsEffect(effect);
+    e->setAttribute(Qt::WA_UpdatesDisabled, disabled);
+  };
+  for (size_t i = 0; i < items.size(); ++i) {
+    TQXElement* e = items[i]->Element;
+    flags[i] = false;
+    setEffect(
+        e, new TSnapshotEffect(e, layers_, bounds.topLeft(), dpr, items[i]->snapshot_, flags[i]));
+  }
+  RenderSheet(layers_, QPoint(), region, others);
+  for (size_t i = 0; i < items.size(); ++i) {
+    setEffect(items[i]->Element, nullptr);
+    // One not drawn (none should be) is grabbed instead.
+    if (flags[i]) items[i]->snapshotStale_ = false;
+  }
 }
 
 void TEditPanel::Displace() {
@@ -584,15 +585,16 @@ void TEditPanel::Displace() {
   for (const TSelected& s : Edit.Selection)
     if (!s.Frame->displaced_) frames.push_back(s.Frame);
   if (frames.empty()) return;
+  // The selection lies on the current sheet's panel.
   TEditPanel* panel = frames.front()->panel_;
   for (TEditComp* f : frames) f->snapshotStale_ = true;
   panel->TakeSnapshots(frames);
   for (TEditComp* f : frames) {
     f->displaced_ = true;
-    f->panel_->displaced_.push_back(f);
-    f->panel_->Invalidate(f->Element->geometry());
+    panel->displaced_.push_back(f);
+    panel->Invalidate(f->Element->geometry());
     // The frames that stood over it show what was under it.
-    f->panel_->update(f->Element->geometry());
+    panel->update(f->Element->geometry());
   }
 }
 

@@ -181,6 +181,8 @@ class TEditPanel : public QWidget {
   // false when the composite cannot show it (out of sight).
   bool DrawFromComposite(QPainter& painter, const TEditComp& frame, const QRect& part);
   void RenderComposite(const QRegion& region);
+  void RenderSheet(QImage& target, QPoint at, const QRegion& region,
+                   const std::vector<QWidget*>& leftOut);
   // The snapshots of these frames, all from one rendering.
   void TakeSnapshots(const std::vector<TEditComp*>& frames);
   // Dragging starts: the selected frames show their snapshots.

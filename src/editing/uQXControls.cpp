@@ -343,21 +343,22 @@ std::unordered_set<QObject*> Forget(const std::vector<TQXElement*>& elements) {
 }  // namespace
 
 void TQXElement::DestroyAll(const std::vector<TQXElement*>& elements) {
-  if (elements.empty()) return;
+  DeleteInChildOrder(ForgetAll(elements));
+}
+
+std::unordered_set<QObject*> TQXElement::ForgetAll(const std::vector<TQXElement*>& elements) {
+  if (elements.empty()) return {};
+  std::unordered_set<QObject*> tops = Forget(elements);
+  // Their destructors leave the lists alone.
   for (TQXElement* e : elements) {
     e->Sheet = nullptr;
     e->forgotten_ = true;
   }
-  DeleteInChildOrder(Forget(elements));
+  return tops;
 }
 
 void TQXElement::RetireAll(const std::vector<TQXElement*>& elements) {
-  if (elements.empty()) return;
-  for (TQXElement* e : elements) {
-    e->Sheet = nullptr;
-    e->forgotten_ = true;
-  }
-  Forget(elements);
+  ForgetAll(elements);
   // Until they are freed nothing of theirs runs: no timer fires.
   for (TQXElement* e : elements)
     for (QTimer* t : e->findChildren<QTimer*>()) t->stop();

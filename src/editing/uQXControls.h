@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <typeindex>
+#include <unordered_set>
 #include <vector>
 
 #include "formula/uFormulaElement.h"
@@ -225,6 +226,9 @@ class TQXElement : public QWidget, public TFormulaElement, public TFLObject {
   int32_t activateWaiting_ = 0;
   mutable std::atomic<bool> animBusy_{false};
   bool forgotten_ = false;  // DestroyAll took it out of every list already
+  // What DestroyAll and RetireAll share; answers the elements that are not
+  // parts of another.
+  static std::unordered_set<QObject*> ForgetAll(const std::vector<TQXElement*>& elements);
   std::map<int32_t, QString> fileProblems_;
   QLabel* problemLabel_ = nullptr;
   void PlaceProblemLabel();

@@ -1,6 +1,5 @@
 #include "editing/uSheet.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
@@ -16,6 +15,7 @@
 #include "editing/uSheetBckgnd.h"
 #include "editing/uSheetTabs.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
+#include "widgets/uFocusHandOver.h"
 
 namespace qx {
 
@@ -218,11 +218,7 @@ void TSheet::SheetChange() {
   CurrentSheet->setGeometry(SheetRect(RunPage));
   CurrentSheet->show();
   if (old && old != CurrentSheet) {
-    // The keys go to the new sheet before the old one hides: hiding what has
-    // them makes the toolkit walk the whole focus chain, every instrument of
-    // every sheet, for the next control to take them.
-    const QWidget* focus = QApplication::focusWidget();
-    if (focus && (focus == old || old->isAncestorOf(focus)) && !InLoad()) CurrentSheet->setFocus();
+    LeaveBeforeHiding(old, InLoad() ? nullptr : CurrentSheet);
     old->hide();
   }
   CurrentSheet->EditPanel->UpdateFrames();

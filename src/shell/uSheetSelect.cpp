@@ -1,10 +1,8 @@
 #include "shell/uSheetSelect.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <algorithm>
-#include <array>
 
 #include "channels/uQXPorts.h"
 #include "channels/uTerminal.h"
@@ -20,6 +18,7 @@
 #include "shell/uPortBox.h"
 #include "shell/uRunSheet.h"
 #include "shell/uTerminalSheet.h"
+#include "widgets/uFocusHandOver.h"
 #include "widgets/uTabBar.h"
 #include "widgets/uWholeRepaint.h"
 
@@ -28,16 +27,12 @@ namespace qx {
 TSheetSelect* SheetSelect = nullptr;
 
 void TSheetSelect::ShowOnly(QWidget* page) {
-  const std::array<QWidget*, 4> pages = {RunSheet, ConsoleSheet, TerminalSheet, InterfaceSheet};
-  // The keys leave a page before it hides: hiding what has them makes the
-  // toolkit walk the whole focus chain, every instrument of every sheet, for
-  // the next control. The focus keeper gives them to the page shown.
-  if (QWidget* focus = QApplication::focusWidget()) {
-    for (QWidget* p : pages)
-      if (p && p != page && p->isAncestorOf(focus)) focus->clearFocus();
-  }
-  for (QWidget* p : pages) {
-    if (p && p != page) p->hide();
+  for (QWidget* p :
+       {static_cast<QWidget*>(RunSheet), ConsoleSheet, TerminalSheet, InterfaceSheet}) {
+    if (p && p != page) {
+      LeaveBeforeHiding(p);
+      p->hide();
+    }
   }
   if (page) {
     // The run page's thousands of instruments: one repaint, not a mark each.

@@ -162,6 +162,15 @@ void SetTabRing(QWidget* container) {
   if (container) container->setProperty(kTabRing, true);
 }
 
+void LeaveBeforeHiding(QWidget* page, QWidget* into) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!page || !focus || (focus != page && !page->isAncestorOf(focus))) return;
+  if (into && into->isVisible())
+    into->setFocus(Qt::OtherFocusReason);
+  else
+    focus->clearFocus();
+}
+
 void SetHidesForAWhile(QWidget* strip) {
   if (!strip) return;
   std::erase_if(gStrips, [](const QPointer<QWidget>& s) { return s.isNull(); });

@@ -56,6 +56,11 @@ void SetTabRing(QWidget* container);
 // A strip whose hiding is a pause, not a close: what had the keys in it
 // waits for it to show again.
 void SetHidesForAWhile(QWidget* strip);
+// Takes the keys off a page or sheet that is about to hide: hiding what has
+// them makes the toolkit walk the whole focus chain, every control of every
+// sheet, for the next one to take them. The keeper gives them to the page
+// shown instead (into: there at once, when given).
+void LeaveBeforeHiding(QWidget* page, QWidget* into = nullptr);
 
 class TFocusKeeper final : public QObject {
  public:
