@@ -5,12 +5,16 @@
 // every panel the run prints what the user waits for, each up to the window
 // painted and idle:
 //   open_edit, open_run   File > Open (dialog answered) on the Edit / Run page
+//   edit_first            the first click on another sheet's tab after
+//                         open, on the Edit page
 //   edit_sheet, run_sheet a sheet tab clicked on the Edit / Run page
 //   run_edit, edit_run    Run -> Edit and Edit -> Run
 //   page                  Terminal -> Run
 //   lang                  the language switch on the Run page
 //   new                   New on the Edit page
-//   sheet_del             deleting the shown sheet on the Edit page
+//   sheet_del             deleting the shown sheet on the Edit page, up to
+//                         the window answering with the next sheet shown
+//   sheet_free            the same, up to its instruments freed
 //   paste, del_one        Ctrl+V of one instrument, Delete of one
 // in milliseconds (the minimum over the rounds), and for every kind the same
 // figure as a ratio to the panel of numeric displays of that size ("_x").
@@ -22,12 +26,16 @@
 //
 // QX_PANEL_ROUNDS sets the rounds (default 3); QX_PANEL_ONLY=open_run,paste
 // times only those figures (the others still run, untimed), for a profile.
+// QX_PERF_CTL and QX_PERF_ACK name perf's control and answer pipes
+// (perf record --delay=-1 --control=fifo:CTL,ACK): perf then samples only
+// while a figure is timed.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -96,12 +104,29 @@ void Settle() {
   }
 }
 
+void PerfCtl(const char* what) {
+  const char* ctl = std::getenv("QX_PERF_CTL");
+  if (!ctl) return;
+  FILE* c = std::fopen(ctl, "w");
+  std::fputs(what, c);
+  std::fclose(c);
+  if (const char* ack = std::getenv("QX_PERF_ACK")) {
+    FILE* a = std::fopen(ack, "r");
+    char b[8];
+    std::fread(b, 1, 5, a);
+    std::fclose(a);
+  }
+}
+
 template <class F>
 double TimeMs(F&& f) {
+  PerfCtl("enable\n");
   const auto t0 = Clock::now();
   f();
   Settle();
-  return Ms(Clock::now() - t0);
+  const double ms = Ms(Clock::now() - t0);
+  PerfCtl("disable\n");
+  return ms;
 }
 
 void ShowPage(int32_t page) {
@@ -201,9 +226,9 @@ std::vector<TPanelRow>& Rows() {
 }
 
 // The figures in the order the user meets them.
-const std::vector<std::string> kFigures = {"open_edit", "open_run",  "edit_sheet", "run_sheet",
-                                           "run_edit",  "edit_run",  "page",       "lang",
-                                           "new",       "sheet_del", "paste",      "del_one"};
+const std::vector<std::string> kFigures = {
+    "open_edit", "open_run", "edit_first", "edit_sheet", "run_sheet",  "run_edit", "edit_run",
+    "page",      "lang",     "new",        "sheet_del",  "sheet_free", "paste",    "del_one"};
 
 std::string SizeName(TSize size) {
   return std::to_string(size.PerSheet) + "x" + std::to_string(size.Sheets);
@@ -237,6 +262,9 @@ void MeasurePanel(benchmark::State& state, const std::string& kind, TSize size) 
         return;
       }
 
+      // The first visit of a sheet draws what was never drawn.
+      time("edit_first", [] { SheetTabs->SelectTab(1); });
+      time("edit_sheet", [] { SheetTabs->SelectTab(0); });
       time("edit_sheet", [] { SheetTabs->SelectTab(1); });
       time("edit_sheet", [] { SheetTabs->SelectTab(0); });
 
@@ -262,7 +290,23 @@ void MeasurePanel(benchmark::State& state, const std::string& kind, TSize size) 
       Settle();
       time("del_one", [] { TEditPanel::DeleteSelected(); });
 
-      time("sheet_del", [] { SheetTabs->CmdDelete(SheetTabs->Tabs.at(0)); });
+      // Deleting a sheet is answered once the next sheet shows; the deleted
+      // one's instruments are freed afterwards, a batch per pass of the
+      // event loop, until sheet_free.
+      {
+        const QPointer<TSheet> deleted = SheetList.front();
+        const auto t0 = Clock::now();
+        if (Wanted("sheet_del")) PerfCtl("enable\n");
+        SheetTabs->CmdDelete(SheetTabs->Tabs.at(0));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (Wanted("sheet_del")) {
+          fig["sheet_del"].V.push_back(Ms(Clock::now() - t0));
+          PerfCtl("disable\n");
+        }
+        while (!deleted.isNull()) Settle();
+        if (Wanted("sheet_free")) fig["sheet_free"].V.push_back(Ms(Clock::now() - t0));
+      }
 
       FileHandling->MarkUnchanged();
       time("new", [] { FileHandling->New(); });

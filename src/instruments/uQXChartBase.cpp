@@ -90,27 +90,67 @@ void TQXChartPlot::Refresh() {
 }
 
 void TQXChartPlot::RefreshData() {
-  if (!isVisible()) {
-    outOfSight_ = true;
-    return;
-  }
-  replot(rpQueuedReplot);
+  // The picture is made when the chart is painted: a chart out of sight
+  // costs nothing, one covered but for a strip only that strip's drawing.
+  stale_ = true;
+  update();
 }
 
-void TQXChartPlot::resizeEvent(QResizeEvent* event) {
-  if (isVisible()) return QCustomPlot::resizeEvent(event);
-  // Sized before its sheet is shown (a load): the buffers and the plot follow
-  // when it is.
+void TQXChartPlot::resizeEvent(QResizeEvent*) {
   setViewport(rect());
-  outOfSight_ = true;
+  stale_ = true;
 }
 
-void TQXChartPlot::showEvent(QShowEvent* event) {
-  QCustomPlot::showEvent(event);
-  if (outOfSight_) {
-    outOfSight_ = false;
-    replot(rpQueuedReplot);
+void TQXChartPlot::DrawSeen(const QRect& seen) {
+  updateLayout();
+  // Parts wholly outside what is seen stay out of the drawing.
+  std::vector<QCPLayerable*> skipped;
+  const auto skip = [&skipped](QCPLayerable* part) {
+    if (!part->visible()) return;
+    part->setVisible(false);
+    skipped.push_back(part);
+  };
+  QCPAxisRect* area = axisRect();
+  const QRect plot = area->rect();
+  const bool plotSeen = plot.intersects(seen);
+  if (!plotSeen)
+    for (int i = 0; i < plottableCount(); ++i) skip(plottable(i));
+  for (QCPAxis* axis : area->axes()) {
+    // An axis draws in the band beside its side of the plotting area; its
+    // marks reach a little into that area, its grid all over it.
+    const int in = std::max(axis->tickLengthIn(), axis->subTickLengthIn()) + 2;
+    QRect band;
+    switch (axis->axisType()) {
+      case QCPAxis::atLeft:
+        band = QRect(QPoint(0, 0), QPoint(plot.left() + in, height()));
+        break;
+      case QCPAxis::atRight:
+        band = QRect(QPoint(plot.right() - in, 0), QPoint(width(), height()));
+        break;
+      case QCPAxis::atTop:
+        band = QRect(QPoint(0, 0), QPoint(width(), plot.top() + in));
+        break;
+      case QCPAxis::atBottom:
+        band = QRect(QPoint(0, plot.bottom() - in), QPoint(width(), height()));
+        break;
+    }
+    // The grid is the axis's part: it goes with it.
+    const bool gridSeen = plotSeen && axis->grid()->visible();
+    if (!plotSeen) skip(axis->grid());
+    if (!band.intersects(seen) && !gridSeen) skip(axis);
   }
+  keepLayout_ = true;
+  QCPPainter painter(this);
+  if (mBackgroundBrush.style() != Qt::NoBrush) painter.fillRect(mViewport, mBackgroundBrush);
+  draw(&painter);
+  keepLayout_ = false;
+  for (QCPLayerable* part : skipped) part->setVisible(true);
+}
+
+bool TQXChartPlot::MostlyCovered(const QRegion& seen) const {
+  qint64 area = 0;
+  for (const QRect& r : seen) area += qint64(r.width()) * r.height();
+  return area * 4 < qint64(width()) * height();
 }
 
 void TQXChartPlot::SetFullX(double lo, double hi) {
@@ -205,6 +245,7 @@ void TQXChartPlot::updateLayout() {
   // A replot for new points of a running chart (hundreds of charts, each
   // every display tick) lays out nothing: the marks and their room follow
   // the ranges and the size alone.
+  if (keepLayout_) return;
   const auto states = AxisStates();
   if (!layoutStale_ && viewport() == laidOutViewport_ && states == laidOutAxes_) return;
   // Axes left out last time may fit again.
@@ -343,13 +384,19 @@ void TQXChartPlot::wheelEvent(QWheelEvent* event) {
 }
 
 void TQXChartPlot::paintEvent(QPaintEvent* event) {
-  // A snapshot (the edit frame's grab) may come before the queued replot:
-  // draw the current state, not the last one.
-  if ((mReplotQueued || outOfSight_) && !mReplotting) {
-    outOfSight_ = false;
-    replot(rpQueuedRefresh);
+  // A replot queued by the plot itself is made here as well.
+  if (mReplotQueued) stale_ = true;
+  if (stale_ && !mReplotting) {
+    if (MostlyCovered(event->region())) {
+      DrawSeen(event->region().boundingRect());
+    } else {
+      stale_ = false;
+      replot(rpQueuedRefresh);
+      QCustomPlot::paintEvent(event);
+    }
+  } else {
+    QCustomPlot::paintEvent(event);
   }
-  QCustomPlot::paintEvent(event);
   if (drag_ != TDrag::Zoom) return;
   QPainter p(this);
   p.setPen(QPen(Qt::black, 2));

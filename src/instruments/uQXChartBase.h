@@ -156,6 +156,9 @@ class TQXChartPlot : public QCustomPlot {
   // touch).
   void SetBottomMarks(QSharedPointer<QCPAxisTicker> marks);
   QSharedPointer<QCPAxisTicker> BottomMarks() const { return bottom_->Inner; }
+  // The picture kept for painting is older than the chart: the chart was
+  // only drawn straight into strips seen since.
+  bool PictureStale() const { return stale_; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -164,11 +167,15 @@ class TQXChartPlot : public QCustomPlot {
   void wheelEvent(QWheelEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   void updateLayout() override;
 
  private:
-  bool outOfSight_ = false;  // a replot waits for the chart to be shown
+  bool stale_ = true;  // the buffer does not show the current state
+  // Less than a quarter of the chart is to be painted.
+  bool MostlyCovered(const QRegion& seen) const;
+  // Draws the chart as it is now straight onto the widget, within seen.
+  void DrawSeen(const QRect& seen);
+  bool keepLayout_ = false;  // DrawSeen has laid it out already
   // What the last layout was made for; a replot for new points alone keeps
   // it while nothing of it changed.
   bool layoutStale_ = true;

@@ -423,7 +423,8 @@ void TQXTimeChart::Retranslate() {
   for (size_t i = 0; i < kFormats.size(); ++i)
     DateTimeSource->Formats[i] =
         QtDateTimeFormat(Tr(kFormats[i].first, kFormats[i].second).toStdString());
-  Chart->Refresh();
+  // Only the date and time marks speak a language.
+  if (UseTimeDate.load()) Chart->Refresh();
 }
 
 void TQXTimeChart::SetSamplePeriod(double v) {

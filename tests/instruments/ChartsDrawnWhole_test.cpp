@@ -8,6 +8,7 @@
 #include <QTextItem>
 #include <climits>
 #include <functional>
+#include <memory>
 
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "gui_support/ElementPortFixture.h"
@@ -301,6 +302,74 @@ TEST_F(ChartsDrawnWhole, ThickAndThinCurvesAsPoints) {
   for (int n : {1, 2}) {
     SCOPED_TRACE(n);
     EXPECT_EQ(PixelsOf(shown, ColorToQColor(c->GetCurveColor(n))).Count, 5 * 4);
+  }
+}
+
+// A chart covered but for a strip draws the strip straight, without a
+// picture of its own: the strip shows what the whole chart shows there,
+// axes, marks and curves alike, on every side.
+TEST_F(ChartsDrawnWhole, AStripLeftInSightShowsWhatTheWholeChartShows) {
+  form->show();
+  for (bool xy : {false, true}) {
+    // Two curves of eleven points each.
+    TQXChartBase* c = nullptr;
+    if (xy) {
+      auto* x = TQXXYChart::ElemCreate();
+      x->SetCurveQty(2);
+      for (int i = 0; i <= 20; i += 2) {
+        x->CurveElements[1]->SetValue(i / 25.0);
+        x->CurveElements[2]->SetValue(1 - i / 25.0);
+        x->SetValue(i);
+      }
+      c = x;
+    } else {
+      auto* t = TQXTimeChart::ElemCreate();
+      t->SetCurveQty(2);
+      for (int i = 0; i <= 20; i += 2) {
+        t->SetValue(i / 25.0);
+        t->CurveElements[2]->SetValue(1 - i / 25.0);
+        t->SampleTick(static_cast<uint64_t>(i) * 1000);
+      }
+      c = t;
+    }
+    c->UpdateDisplay();
+    // Covers are laid over the plot inside its instrument.
+    QWidget* sheet = c;
+    const QRect at = c->Chart->geometry();
+    const QImage whole = sheet->grab(at).toImage();
+    const int w = at.width(), h = at.height();
+    // What stays in sight, in the chart's coordinates.
+    const struct {
+      const char* what;
+      QRect seen;
+    } strips[] = {
+        {"left", QRect(0, 0, 40, h)},    {"bottom", QRect(0, h - 40, w, 40)},
+        {"top", QRect(0, 0, w, 30)},     {"right", QRect(w - 40, 0, 40, h)},
+        {"corner", QRect(0, 0, 30, 25)}, {"middle", QRect(w / 2 - 20, h / 2 - 20, 40, 40)},
+    };
+    for (const auto& strip : strips) {
+      SCOPED_TRACE(testing::Message() << (xy ? "XY " : "time ") << strip.what);
+      QRegion covered(at);
+      covered -= strip.seen.translated(at.topLeft());
+      std::vector<std::unique_ptr<QWidget>> covers;
+      for (const QRect& r : covered) {
+        auto cover = std::make_unique<QWidget>(sheet);
+        cover->setAutoFillBackground(true);
+        cover->setGeometry(r);
+        cover->show();
+        cover->raise();
+        covers.push_back(std::move(cover));
+      }
+      c->Chart->RefreshData();
+      const QImage shown = sheet->grab(at).toImage();
+      EXPECT_TRUE(c->Chart->PictureStale()) << "drawn from a whole picture";
+      int differ = 0;
+      for (int y = strip.seen.top(); y <= strip.seen.bottom(); ++y)
+        for (int x = strip.seen.left(); x <= strip.seen.right(); ++x)
+          differ += shown.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+      EXPECT_EQ(differ, 0);
+    }
+    delete c;
   }
 }
 
