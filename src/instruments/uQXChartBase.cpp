@@ -101,16 +101,24 @@ void TQXChartPlot::resizeEvent(QResizeEvent*) {
   stale_ = true;
 }
 
+namespace {
+// The axis's mark texts as it draws them.
+struct TAxisMarkTexts : QCPAxis {
+  static QVector<QString>& Of(QCPAxis& axis) { return axis.*(&TAxisMarkTexts::mTickVectorLabels); }
+};
+}  // namespace
+
 void TQXChartPlot::DrawSeen(const QRect& seen) {
   updateLayout();
   // Parts wholly outside what is seen stay out of the drawing.
   std::vector<QCPLayerable*> skipped;
+  std::vector<std::pair<QCPAxis*, QVector<QString>>> blanked;
   const auto skip = [&skipped](QCPLayerable* part) {
     if (!part->visible()) return;
     part->setVisible(false);
     skipped.push_back(part);
   };
-  QCPAxisRect* area = axisRect();
+  QCPAxisRect* area = xAxis->axisRect();
   const QRect plot = area->rect();
   const bool plotSeen = plot.intersects(seen);
   if (!plotSeen)
@@ -137,7 +145,10 @@ void TQXChartPlot::DrawSeen(const QRect& seen) {
     // The grid is the axis's part: it goes with it.
     const bool gridSeen = plotSeen && axis->grid()->visible();
     if (!plotSeen) skip(axis->grid());
-    if (!band.intersects(seen) && !gridSeen) skip(axis);
+    if (!band.intersects(seen) && !gridSeen)
+      skip(axis);
+    else if (band.intersects(seen))
+      LeaveOutMarkTexts(*axis, seen, blanked);
   }
   keepLayout_ = true;
   QCPPainter painter(this);
@@ -145,6 +156,37 @@ void TQXChartPlot::DrawSeen(const QRect& seen) {
   draw(&painter);
   keepLayout_ = false;
   for (QCPLayerable* part : skipped) part->setVisible(true);
+  for (auto& [axis, texts] : blanked) TAxisMarkTexts::Of(*axis) = std::move(texts);
+}
+
+void TQXChartPlot::LeaveOutMarkTexts(QCPAxis& axis, const QRect& seen,
+                                     std::vector<std::pair<QCPAxis*, QVector<QString>>>& blanked) {
+  // Mark texts are the costly part of an axis (each is laid out and kept as
+  // a picture). Those wholly beside the strip seen are left blank, which the
+  // axis skips. A title is placed by the widest mark text, so an axis with
+  // one keeps them all, as does one with turned texts.
+  if (!axis.tickLabels() || !axis.label().isEmpty() || axis.tickLabelRotation() != 0) return;
+  QVector<QString>& texts = TAxisMarkTexts::Of(axis);
+  const QVector<double> marks = axis.tickVector();
+  if (marks.size() != texts.size()) return;
+  const QFontMetrics fm(axis.tickLabelFont());
+  const bool across = axis.orientation() == Qt::Horizontal;
+  const int lo = across ? seen.left() : seen.top(), hi = across ? seen.right() : seen.bottom();
+  QVector<QString> shown = texts;
+  bool any = false;
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    if (shown[i].isEmpty()) continue;
+    // Half the text's extent along the axis, on the safe side.
+    const int half = across ? (fm.maxWidth() * int(shown[i].size()) + 1) / 2 + 2
+                            : (fm.height() * int(shown[i].count(u'\n') + 1) + 1) / 2 + 2;
+    const double at = axis.coordToPixel(marks[i]);
+    if (at + half < lo || at - half > hi) {
+      shown[i].clear();
+      any = true;
+    }
+  }
+  if (!any) return;
+  blanked.emplace_back(&axis, std::exchange(texts, std::move(shown)));
 }
 
 bool TQXChartPlot::MostlyCovered(const QRegion& seen) const {

@@ -175,6 +175,8 @@ class TQXChartPlot : public QCustomPlot {
   bool MostlyCovered(const QRegion& seen) const;
   // Draws the chart as it is now straight onto the widget, within seen.
   void DrawSeen(const QRect& seen);
+  static void LeaveOutMarkTexts(QCPAxis& axis, const QRect& seen,
+                                std::vector<std::pair<QCPAxis*, QVector<QString>>>& blanked);
   bool keepLayout_ = false;  // DrawSeen has laid it out already
   // What the last layout was made for; a replot for new points alone keeps
   // it while nothing of it changed.

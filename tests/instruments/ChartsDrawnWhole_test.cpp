@@ -307,7 +307,8 @@ TEST_F(ChartsDrawnWhole, ThickAndThinCurvesAsPoints) {
 
 // A chart covered but for a strip draws the strip straight, without a
 // picture of its own: the strip shows what the whole chart shows there,
-// axes, marks and curves alike, on every side.
+// axes, marks and curves alike, on every side, also where it shows a mark
+// text but not its middle.
 TEST_F(ChartsDrawnWhole, AStripLeftInSightShowsWhatTheWholeChartShows) {
   form->show();
   for (bool xy : {false, true}) {
@@ -339,13 +340,32 @@ TEST_F(ChartsDrawnWhole, AStripLeftInSightShowsWhatTheWholeChartShows) {
     const QImage whole = sheet->grab(at).toImage();
     const int w = at.width(), h = at.height();
     // What stays in sight, in the chart's coordinates.
-    const struct {
+    // A thin band beside the middle of a mark text, off its centre.
+    const auto beside = [&c](QCPAxis::AxisType side) {
+      for (QCPAxis* a : c->Chart->axisRect()->axes(side)) {
+        const QVector<double> marks = a->tickVector();
+        const QVector<QString> texts = a->tickVectorLabels();
+        if (!a->visible() || marks.size() < 3 || texts[marks.size() / 2].isEmpty()) continue;
+        const int at = static_cast<int>(a->coordToPixel(marks[marks.size() / 2]));
+        return side == QCPAxis::atLeft ? QRect(0, at + 2, a->axisRect()->left(), 3)
+                                       : QRect(at + 3, a->axisRect()->bottom() + 1, 4, 40);
+      }
+      ADD_FAILURE() << "no axis with marks";
+      return QRect();
+    };
+    struct TStrip {
       const char* what;
       QRect seen;
-    } strips[] = {
-        {"left", QRect(0, 0, 40, h)},    {"bottom", QRect(0, h - 40, w, 40)},
-        {"top", QRect(0, 0, w, 30)},     {"right", QRect(w - 40, 0, 40, h)},
-        {"corner", QRect(0, 0, 30, 25)}, {"middle", QRect(w / 2 - 20, h / 2 - 20, 40, 40)},
+    };
+    const TStrip strips[] = {
+        {"left", QRect(0, 0, 40, h)},
+        {"bottom", QRect(0, h - 40, w, 40)},
+        {"top", QRect(0, 0, w, 30)},
+        {"right", QRect(w - 40, 0, 40, h)},
+        {"corner", QRect(0, 0, 30, 25)},
+        {"middle", QRect(w / 2 - 20, h / 2 - 20, 40, 40)},
+        {"beside a left mark", beside(QCPAxis::atLeft)},
+        {"beside a bottom mark", beside(QCPAxis::atBottom)},
     };
     for (const auto& strip : strips) {
       SCOPED_TRACE(testing::Message() << (xy ? "XY " : "time ") << strip.what);
