@@ -77,6 +77,8 @@ TQXChartPlot::TQXChartPlot(QWidget* parent) : QCustomPlot(parent) {
   xAxis->setRange(FullX);
   bottom_ = QSharedPointer<TThinnedTicker>::create();
   SetBottomMarks(xAxis->ticker());
+  // Whatever replots the chart changes what a strip shows.
+  connect(this, &QCustomPlot::beforeReplot, this, [this] { strip_.Valid = false; });
 }
 
 void TQXChartPlot::Apply() {
@@ -93,12 +95,48 @@ void TQXChartPlot::RefreshData() {
   // The picture is made when the chart is painted: a chart out of sight
   // costs nothing, one covered but for a strip only that strip's drawing.
   stale_ = true;
+  strip_.Valid = false;
   update();
 }
 
 void TQXChartPlot::resizeEvent(QResizeEvent*) {
   setViewport(rect());
   stale_ = true;
+  strip_.Valid = false;
+}
+
+void TQXChartPlot::PaintStrip(const QRegion& region) {
+  const QRect seen = region.boundingRect();
+  QCPPainter painter(this);
+  const qreal dpr = painter.device()->devicePixelRatioF();
+  // The same strip seen again (a sheet or page shown anew) is copied back
+  // as it was drawn, while the chart stays as it was.
+  if (strip_.Valid && strip_.Dpr == dpr && (region - strip_.Region).isEmpty()) {
+    const QRectF from(QPointF(seen.topLeft() - strip_.Area.topLeft()) * dpr,
+                      QSizeF(seen.size()) * dpr);
+    painter.drawImage(QRectF(seen), strip_.Picture, from);
+    return;
+  }
+  strip_.Valid = false;
+  DrawSeen(painter, seen);
+  // What was drawn is taken from the device it was drawn on: a picture of
+  // its own would come out a shade apart where lines cross its edges.
+  const QTransform to = painter.deviceTransform();
+  if (to.type() > QTransform::TxScale) return;
+  const QRect on = to.mapRect(QRectF(seen)).toAlignedRect();
+  QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+  QImage drawn;
+  if (device && device->devType() == QInternal::Image)
+    drawn = static_cast<QImage*>(device)->copy(on);
+  else if (device && device->devType() == QInternal::Pixmap)
+    drawn = static_cast<QPixmap*>(device)->copy(on).toImage();
+  if (drawn.size() != on.size()) return;
+  drawn.setDevicePixelRatio(dpr);
+  strip_.Picture = std::move(drawn);
+  strip_.Area = seen;
+  strip_.Region = region;
+  strip_.Dpr = dpr;
+  strip_.Valid = true;
 }
 
 namespace {
@@ -108,7 +146,7 @@ struct TAxisMarkTexts : QCPAxis {
 };
 }  // namespace
 
-void TQXChartPlot::DrawSeen(const QRect& seen) {
+void TQXChartPlot::DrawSeen(QCPPainter& painter, const QRect& seen) {
   updateLayout();
   // Parts wholly outside what is seen stay out of the drawing.
   std::vector<QCPLayerable*> skipped;
@@ -151,7 +189,6 @@ void TQXChartPlot::DrawSeen(const QRect& seen) {
       LeaveOutMarkTexts(*axis, seen, blanked);
   }
   keepLayout_ = true;
-  QCPPainter painter(this);
   if (mBackgroundBrush.style() != Qt::NoBrush) painter.fillRect(mViewport, mBackgroundBrush);
   draw(&painter);
   keepLayout_ = false;
@@ -427,10 +464,13 @@ void TQXChartPlot::wheelEvent(QWheelEvent* event) {
 
 void TQXChartPlot::paintEvent(QPaintEvent* event) {
   // A replot queued by the plot itself is made here as well.
-  if (mReplotQueued) stale_ = true;
+  if (mReplotQueued) {
+    stale_ = true;
+    strip_.Valid = false;
+  }
   if (stale_ && !mReplotting) {
     if (MostlyCovered(event->region())) {
-      DrawSeen(event->region().boundingRect());
+      PaintStrip(event->region());
     } else {
       stale_ = false;
       replot(rpQueuedRefresh);

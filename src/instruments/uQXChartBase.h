@@ -173,8 +173,18 @@ class TQXChartPlot : public QCustomPlot {
   bool stale_ = true;  // the buffer does not show the current state
   // Less than a quarter of the chart is to be painted.
   bool MostlyCovered(const QRegion& seen) const;
-  // Draws the chart as it is now straight onto the widget, within seen.
-  void DrawSeen(const QRect& seen);
+  // Paints the strip seen from its picture, drawn anew where the chart
+  // changed since.
+  void PaintStrip(const QRegion& region);
+  // Draws the chart as it is now, within seen.
+  void DrawSeen(QCPPainter& painter, const QRect& seen);
+  struct {
+    QImage Picture;  // what was drawn of Region, within Area
+    QRect Area;
+    QRegion Region;
+    qreal Dpr = 1;
+    bool Valid = false;
+  } strip_;
   static void LeaveOutMarkTexts(QCPAxis& axis, const QRect& seen,
                                 std::vector<std::pair<QCPAxis*, QVector<QString>>>& blanked);
   bool keepLayout_ = false;  // DrawSeen has laid it out already

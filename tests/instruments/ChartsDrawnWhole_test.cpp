@@ -305,10 +305,10 @@ TEST_F(ChartsDrawnWhole, ThickAndThinCurvesAsPoints) {
   }
 }
 
-// A chart covered but for a strip draws the strip straight, without a
-// picture of its own: the strip shows what the whole chart shows there,
-// axes, marks and curves alike, on every side, also where it shows a mark
-// text but not its middle.
+// A chart covered but for a strip draws the strip alone, without a whole
+// picture: the strip shows what the whole chart shows there, axes, marks
+// and curves alike, on every side, also where it shows a mark text but not
+// its middle; seen again it is the same, and a change of look shows.
 TEST_F(ChartsDrawnWhole, AStripLeftInSightShowsWhatTheWholeChartShows) {
   form->show();
   for (bool xy : {false, true}) {
@@ -338,6 +338,8 @@ TEST_F(ChartsDrawnWhole, AStripLeftInSightShowsWhatTheWholeChartShows) {
     QWidget* sheet = c;
     const QRect at = c->Chart->geometry();
     const QImage whole = sheet->grab(at).toImage();
+    // From here on the chart is only seen in strips, one after the other.
+    c->Chart->RefreshData();
     const int w = at.width(), h = at.height();
     // What stays in sight, in the chart's coordinates.
     // A thin band beside the middle of a mark text, off its centre.
@@ -380,14 +382,35 @@ TEST_F(ChartsDrawnWhole, AStripLeftInSightShowsWhatTheWholeChartShows) {
         cover->raise();
         covers.push_back(std::move(cover));
       }
-      c->Chart->RefreshData();
-      const QImage shown = sheet->grab(at).toImage();
-      EXPECT_TRUE(c->Chart->PictureStale()) << "drawn from a whole picture";
-      int differ = 0;
-      for (int y = strip.seen.top(); y <= strip.seen.bottom(); ++y)
-        for (int x = strip.seen.left(); x <= strip.seen.right(); ++x)
-          differ += shown.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
-      EXPECT_EQ(differ, 0);
+      // Drawn, then seen again unchanged (copied as it was drawn).
+      for (const char* when : {"drawn", "seen again"}) {
+        SCOPED_TRACE(when);
+        const QImage shown = sheet->grab(at).toImage();
+        EXPECT_TRUE(c->Chart->PictureStale()) << "drawn from a whole picture";
+        int differ = 0;
+        for (int y = strip.seen.top(); y <= strip.seen.bottom(); ++y)
+          for (int x = strip.seen.left(); x <= strip.seen.right(); ++x)
+            differ += shown.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differ, 0);
+      }
+      if (strip.seen != QRect(0, 0, 40, h)) continue;
+      // A change of look shows in the strip seen before: its curve turns
+      // green (drawn smooth, so by hue, not by the exact colour).
+      const auto greens = [&] {
+        const QImage seen = sheet->grab(at).toImage().copy(strip.seen);
+        int n = 0;
+        for (int y = 0; y < seen.height(); ++y)
+          for (int x = 0; x < seen.width(); ++x) {
+            const QRgb p = seen.pixel(x, y);
+            n += qGreen(p) - std::max(qRed(p), qBlue(p)) > 60 ? 1 : 0;
+          }
+        return n;
+      };
+      const TColor was = c->GetCurveColor(1);
+      c->SetCurveColor(1, QColorToColor(QColor(0x12, 0xEE, 0x34)));
+      EXPECT_GT(greens(), 0);
+      c->SetCurveColor(1, was);
+      EXPECT_EQ(greens(), 0);
     }
     delete c;
   }
