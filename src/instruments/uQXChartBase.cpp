@@ -125,11 +125,15 @@ void TQXChartPlot::PaintStrip(const QRegion& region) {
   if (to.type() > QTransform::TxScale) return;
   const QRect on = to.mapRect(QRectF(seen)).toAlignedRect();
   QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+  // Only what lies on the device was drawn.
   QImage drawn;
-  if (device && device->devType() == QInternal::Image)
-    drawn = static_cast<QImage*>(device)->copy(on);
-  else if (device && device->devType() == QInternal::Pixmap)
-    drawn = static_cast<QPixmap*>(device)->copy(on).toImage();
+  if (device && device->devType() == QInternal::Image) {
+    const auto* image = static_cast<QImage*>(device);
+    if (image->rect().contains(on)) drawn = image->copy(on);
+  } else if (device && device->devType() == QInternal::Pixmap) {
+    const auto* pixmap = static_cast<QPixmap*>(device);
+    if (pixmap->rect().contains(on)) drawn = pixmap->copy(on).toImage();
+  }
   if (drawn.size() != on.size()) return;
   drawn.setDevicePixelRatio(dpr);
   strip_.Picture = std::move(drawn);
