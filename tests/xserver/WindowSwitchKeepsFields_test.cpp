@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <functional>
+#include <string>
 
 #include "channels/uComPort.h"
 #include "editing/uEEChoices.h"
@@ -121,6 +122,13 @@ void WindowSwitchKeepsFields::SendersSendWhatWasTyped() {
     if (form->FullWindowMenu->isVisible()) Click(form->ButtonFWBack);
     ASSERT_TRUE(form->Menue->isVisible());
   };
+  // Which control has the keys, for a failure's message.
+  const auto focused = [&]() -> std::string {
+    QWidget* f = QApplication::focusWidget();
+    if (!f) return "none";
+    if (f == number) return "number";
+    return std::string(f->metaObject()->className()) + " " + f->objectName().toStdString();
+  };
   std::vector<TWay> ways = Ways();
   ways.push_back({"Full screen and back", [&] {
                     fullScreen();
@@ -139,7 +147,7 @@ void WindowSwitchKeepsFields::SendersSendWhatWasTyped() {
     Key(XK_End);
     Type("7");
     way.away();
-    ASSERT_EQ(QApplication::focusWidget(), number);
+    ASSERT_EQ(QApplication::focusWidget(), number) << focused();
     EXPECT_EQ(number->cursorPosition(), 5);
     EXPECT_EQ(far.Received(100), "") << "sent without Return";
     Type("1");
@@ -154,11 +162,7 @@ void WindowSwitchKeepsFields::SendersSendWhatWasTyped() {
     Key(XK_Left);
     Key(XK_Left);
     way.away();
-    ASSERT_EQ(QApplication::focusWidget(), text)
-        << (QApplication::focusWidget() == number ? "number"
-            : QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
-                                          : "none")
-        << " geo " << form->geometry().x() << "," << form->geometry().y();
+    ASSERT_EQ(QApplication::focusWidget(), text) << focused();
     Type("1");
     Key(XK_Return);
     EXPECT_EQ(far.Received(250), "#5Sab1cd;");
@@ -169,7 +173,7 @@ void WindowSwitchKeepsFields::SendersSendWhatWasTyped() {
     Click(text);
     Key(XK_a, ModCtrl);
     way.away();
-    ASSERT_EQ(QApplication::focusWidget(), text);
+    ASSERT_EQ(QApplication::focusWidget(), text) << focused();
     EXPECT_EQ(text->selectedText(), "ab");
     Type("cd");
     Key(XK_Return);
@@ -207,6 +211,17 @@ void WindowSwitchKeepsFields::MenuStripFieldsGetTheKeysBack() {
   TSenderField* number = dynamic_cast<TQXNumericOut*>(list[1])->Edit();
 
   const QRect normal = form->geometry();
+  struct TDbg : QObject {
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Move || e->type() == QEvent::Resize) {
+        const QRect g = static_cast<QWidget*>(o)->geometry();
+        fprintf(stderr, "DBG ev %d %d,%d %dx%d\n", int(e->type()), g.x(), g.y(), g.width(), g.height());
+      }
+      return false;
+    }
+  } dbg;
+  form->installEventFilter(&dbg);
+  setenv("QX_DBGWM", "1", 1);
   struct TMode {
     const char* name;
     TRibbonButton* on;

@@ -198,20 +198,34 @@ bool XAppFixture::WaitInput(int type, int count) {
 bool XAppFixture::WhereTheServerHasIt(const QWidget* w) const {
   const QWidget* top = w->window();
   if (!top->testAttribute(Qt::WA_WState_Created) || !top->isVisible()) return true;
-  Window child = 0;
-  int x = 0, y = 0;
-  if (!XTranslateCoordinates(dpy_, static_cast<Window>(top->winId()), DefaultRootWindow(dpy_), 0, 0,
-                             &x, &y, &child))
+  const auto id = static_cast<Window>(top->winId());
+  Window child = 0, root = 0;
+  int x = 0, y = 0, gx = 0, gy = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (!XTranslateCoordinates(dpy_, id, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child) ||
+      !XGetGeometry(dpy_, id, &root, &gx, &gy, &width, &height, &border, &depth))
     return true;
-  return QPoint(x, y) == top->mapToGlobal(QPoint(0, 0));
+  // The bounds the program asked for and the origin it maps points from can
+  // differ for a while: both must be the server's.
+  const QRect server(x, y, static_cast<int>(width), static_cast<int>(height));
+  return server == top->geometry() && top->mapToGlobal(QPoint(0, 0)) == server.topLeft();
 }
 
 void XAppFixture::MoveTo(QWidget* w, QPoint pos) {
-  // A window manager framing the window anew (back from full screen) moves
-  // it a moment after the program has its new bounds: the pointer goes
-  // where the widget really is on the screen.
+  // A window manager framing the window anew (into or back from full
+  // screen) moves and sizes it a moment after the program has its new
+  // bounds, a long moment on a loaded machine, and the program hears of the
+  // steps on the way after it asked for the last: the pointer goes where the
+  // widget really is once the server and the program agree and stay agreed.
   Sync();
-  ProcessUntil([this, w] { return WhereTheServerHasIt(w); }, 3000);
+  if (!WhereTheServerHasIt(w)) {
+    for (int settled = 0; settled < 2;) {
+      if (!ProcessUntil([this, w] { return WhereTheServerHasIt(w); }, 10000)) break;
+      Sync();
+      ProcessFor(50);
+      settled = WhereTheServerHasIt(w) ? settled + 1 : 0;
+    }
+  }
   const QPoint g = w->mapToGlobal(pos);
   // Where the pointer really is (an earlier test may have left it here).
   Window root = 0, child = 0;
