@@ -94,15 +94,18 @@ void TQXChartPlot::Refresh() {
 void TQXChartPlot::RefreshData() {
   // The picture is made when the chart is painted: a chart out of sight
   // costs nothing, one covered but for a strip only that strip's drawing.
+  Outdated();
+  update();
+}
+
+void TQXChartPlot::Outdated() {
   stale_ = true;
   strip_.Valid = false;
-  update();
 }
 
 void TQXChartPlot::resizeEvent(QResizeEvent*) {
   setViewport(rect());
-  stale_ = true;
-  strip_.Valid = false;
+  Outdated();
 }
 
 void TQXChartPlot::PaintStrip(const QRegion& region) {
@@ -468,10 +471,7 @@ void TQXChartPlot::wheelEvent(QWheelEvent* event) {
 
 void TQXChartPlot::paintEvent(QPaintEvent* event) {
   // A replot queued by the plot itself is made here as well.
-  if (mReplotQueued) {
-    stale_ = true;
-    strip_.Valid = false;
-  }
+  if (mReplotQueued) Outdated();
   if (stale_ && !mReplotting) {
     if (MostlyCovered(event->region())) {
       PaintStrip(event->region());

@@ -171,6 +171,8 @@ class TQXChartPlot : public QCustomPlot {
 
  private:
   bool stale_ = true;  // the buffer does not show the current state
+  // The chart changed: neither the buffer nor the kept strip shows it.
+  void Outdated();
   // Less than a quarter of the chart is to be painted.
   bool MostlyCovered(const QRegion& seen) const;
   // Paints the strip seen from its picture, drawn anew where the chart
