@@ -95,9 +95,11 @@ TQXPicture::TQXPicture(QWidget* owner) : TQXElement(owner) {
   panel_->setPalette(pal);
   panel_->setAttribute(Qt::WA_TransparentForMouseEvents);
   panel_->show();
-  for (size_t i = 0; i < images_.size(); ++i) {
-    images_[i] = new TPictureImage(panel_);
-    images_[i]->setVisible(i == 0);
+  // An image is shown only while it has a picture to draw: a widget that
+  // draws nothing costs its share of every sheet and page switch.
+  for (TPictureImage*& im : images_) {
+    im = new TPictureImage(panel_);
+    im->hide();
   }
   label_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
   SetLabelFont(label_, GetFont());
@@ -141,7 +143,7 @@ void TQXPicture::ShowPicture(int32_t i) {
   if (i < 1 || i > kMaxPictures || i == CurrentIndex) return;
   Image(CurrentIndex)->hide();
   CurrentIndex = i;
-  Image(i)->show();
+  Image(i)->setVisible(Image(i)->HasPicture());
   AdjustElementSize();
 }
 
@@ -155,6 +157,8 @@ void TQXPicture::SetInitValue(double value) {
 
 void TQXPicture::UpdateCaption() {
   label_->setText(QString::fromStdString(NameSourceCaption(ShowDenom, ShowSource, Denom, Source)));
+  // Without a caption the label draws nothing and stays out of the switches.
+  label_->setVisible(!label_->text().isEmpty());
   label_->adjustSize();
   label_->raise();
 }
@@ -193,7 +197,7 @@ void TQXPicture::LoadPicture(int32_t i) {
     }
   }
   SetFileProblem(i, problem);
-  im->setVisible(i == CurrentIndex);
+  im->setVisible(i == CurrentIndex && im->HasPicture());
   im->update();
 }
 

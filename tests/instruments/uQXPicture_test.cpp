@@ -175,6 +175,36 @@ TEST_F(PictureTest, MissingFileIsSilentAndNamesResolveAgainstTheProject) {
   EXPECT_EQ(back->size(), QSize(200, 12 + 94));
 }
 
+// An empty caption and an image without a picture stay hidden (they draw
+// nothing); with something to draw they show, on the element's own face.
+TEST_F(PictureTest, CaptionAndPictureShowWhenThereIsSomethingToDraw) {
+  auto* p = TQXPicture::ElemCreate();
+  p->SetPicQty(2);
+  p->SetSource("#4");
+  EXPECT_FALSE(p->CaptionLabel()->isVisible());
+  EXPECT_FALSE(p->Image(1)->isVisible());
+
+  p->SetShowSource(true);
+  EXPECT_TRUE(p->CaptionLabel()->isVisible());
+  EXPECT_TRUE(p->CaptionLabel()->text().contains("#4"));
+  p->SetShowSource(false);
+  EXPECT_FALSE(p->CaptionLabel()->isVisible());
+
+  p->SetViewMode(ViewStretch);
+  p->SetFileName(2, MakePicture("b.png", 20, 20, Qt::blue));
+  EXPECT_FALSE(p->Image(2)->isVisible());  // not the current one
+  p->SetFileName(1, MakePicture("a.png", 20, 20, Qt::red));
+  ASSERT_TRUE(p->Image(1)->isVisible());
+  EXPECT_EQ(p->grab().toImage().pixelColor(100, 100), QColor(Qt::red));
+  ShowValue(p, 2);
+  EXPECT_FALSE(p->Image(1)->isVisible());
+  EXPECT_EQ(p->grab().toImage().pixelColor(100, 100), QColor(Qt::blue));
+
+  p->SetFileName(2, dir.filePath("none.png").toStdString());  // the picture goes
+  EXPECT_FALSE(p->Image(2)->isVisible());
+  EXPECT_EQ(p->grab().toImage().pixelColor(100, 100), QColor(0x80, 0x80, 0x80));  // the panel
+}
+
 TEST_F(PictureTest, FramesFromThePortSwitchPictures) {
   auto* p = TQXPicture::ElemCreate();
   p->SetPicQty(2);
