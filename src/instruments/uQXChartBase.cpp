@@ -79,6 +79,13 @@ TQXChartPlot::TQXChartPlot(QWidget* parent) : QCustomPlot(parent) {
   SetBottomMarks(xAxis->ticker());
   // Whatever replots the chart changes what a strip shows.
   connect(this, &QCustomPlot::beforeReplot, this, [this] { strip_.Valid = false; });
+  // The component queues a replot of its own as it is made, at its first
+  // size and whether it will be seen or not: a panel of charts opened would
+  // lay out and draw every one of them. The chart is drawn when painted.
+  if (mReplotQueued) {
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    mReplotQueued = false;
+  }
 }
 
 void TQXChartPlot::Apply() {
@@ -336,29 +343,68 @@ void TQXChartPlot::updateLayout() {
   if (!layoutStale_ && viewport() == laidOutViewport_ && states == laidOutAxes_) return;
   // Axes left out last time may fit again.
   for (QCPAxis* a : std::exchange(leftOut_, {})) a->setVisible(true);
-  QCustomPlot::updateLayout();
-  if (FitEndMarks()) QCustomPlot::updateLayout();
+  // A chart laid out for the first time starts from where the last one
+  // ended: charts alike (a sheet of them) then need one layout, not three.
+  // Both are checked below, so a wrong start only costs the layouts again.
+  static struct {
+    QMargins Margins;
+    int Stride = 0;
+  } lastFit;
+  if (!laidOut_ && lastFit.Stride > 0) {
+    xAxis->axisRect()->setMinimumMargins(lastFit.Margins);
+    bottom_->Stride = lastFit.Stride;
+  }
+  LayOut();
+  if (FitEndMarks()) LayOut();
   // Many value axes in a narrow chart: the plotting area gives way first,
   // down to kMinPlotWidth; below that the outermost axes are left out whole,
   // as a mark text drawn with digits cut off is a wrong reading.
   const int minPlot = std::min(kMinPlotWidth, width());
-  while (axisRect()->width() < minPlot) {
+  while (xAxis->axisRect()->width() < minPlot) {
     QCPAxis* outer = OutermostValueAxis();
     if (!outer) break;
     outer->setVisible(false);
     leftOut_.push_back(outer);
-    QCustomPlot::updateLayout();
+    LayOut();
   }
   // The marks do not depend on the plot's width, their room does: thin the
   // texts for the width just laid out, or show them all again.
   const int stride = BottomStride();
   if (stride != bottom_->Stride) {
     bottom_->Stride = stride;
-    QCustomPlot::updateLayout();
+    LayOut();
   }
+  lastFit = {xAxis->axisRect()->minimumMargins(), bottom_->Stride};
+  laidOut_ = true;
   layoutStale_ = false;
   laidOutViewport_ = viewport();
   laidOutAxes_ = AxisStates();
+}
+
+namespace {
+// The marks of an axis that is not shown: none. Its own would be made and
+// measured at every layout, for each of the chart's hidden axes.
+class TNoMarks : public QCPAxisTicker {
+ public:
+  void generate(const QCPRange&, const QLocale&, QChar, int, QVector<double>& ticks,
+                QVector<double>* subTicks, QVector<QString>* tickLabels) override {
+    ticks.clear();
+    if (subTicks) subTicks->clear();
+    if (tickLabels) tickLabels->clear();
+  }
+};
+}  // namespace
+
+void TQXChartPlot::LayOut() {
+  static const QSharedPointer<QCPAxisTicker> none = QSharedPointer<TNoMarks>::create();
+  std::vector<std::pair<QCPAxis*, QSharedPointer<QCPAxisTicker>>> hidden;
+  for (QCPAxis* a : xAxis->axisRect()->axes()) {
+    if (a->visible()) continue;
+    hidden.emplace_back(a, a->ticker());
+    a->setTicker(none);
+  }
+  QCustomPlot::updateLayout();
+  for (auto& [axis, marks] : hidden) axis->setTicker(marks);
 }
 
 namespace {
@@ -432,13 +478,14 @@ bool TQXChartPlot::FitEndMarks() {
     need.setRight(std::max(need.right(), halfWidth(m, bottom_->AllLabels.back())));
   }
   // A value axis's upper mark stands half a text's height above the plot.
-  for (QCPAxis* a : axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight)) {
+  QCPAxisRect* area = xAxis->axisRect();
+  for (QCPAxis* a : area->axes(QCPAxis::atLeft | QCPAxis::atRight)) {
     if (!a->visible() || !a->tickLabels() || a->tickVectorLabels().isEmpty()) continue;
     const QFontMetrics m(a->tickLabelFont());
     need.setTop(std::max(need.top(), (m.height() + 1) / 2 + kPad));
   }
-  if (need == axisRect()->minimumMargins()) return false;
-  axisRect()->setMinimumMargins(need);
+  if (need == area->minimumMargins()) return false;
+  area->setMinimumMargins(need);
   return true;
 }
 
@@ -448,7 +495,7 @@ QCPAxis* TQXChartPlot::OutermostValueAxis() const {
   QCPAxis* outer = nullptr;
   int rank = -1;
   for (const QCPAxis::AxisType side : {QCPAxis::atLeft, QCPAxis::atRight}) {
-    const QList<QCPAxis*> axes = axisRect()->axes(side);
+    const QList<QCPAxis*> axes = xAxis->axisRect()->axes(side);
     for (int i = 0; i < axes.size(); ++i) {
       if (axes[i]->visible() && i >= rank) {
         outer = axes[i];

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "channels/uLossNotify.h"
@@ -421,6 +422,74 @@ TEST_F(ChartTest, EditFrameShowsTheChartAsItIsNow) {
     EXPECT_NEAR(c->ValueAxis(1)->range().lower, c->GetYMin(1), 1e-9);
     EXPECT_NEAR(c->ValueAxis(1)->range().upper, c->GetYMax(1), 1e-9);
     delete c;
+  }
+}
+
+// A chart is laid out when it is first painted, not as it is made; one like
+// the chart before it takes a single layout. What it shows depends neither on
+// the chart laid out before it nor on being its first layout.
+TEST_F(ChartTest, LaidOutWhenFirstShownAndTheSameWhateverCameBefore) {
+  form->show();
+  form->TabBar->SelectTab(0);  // Run page: no edit frames draw the charts
+  ASSERT_FALSE(EditMode);
+  struct Look {
+    const char* what;
+    int width;
+    int axes;
+    double yMax, xLo, xHi;
+  };
+  const Look looks[] = {{"plain", 300, 1, 10, 0, 20},
+                        {"narrow, six axes", 150, 6, 1e6, 0, 20},
+                        {"wide marks, thinned", 200, 2, -0.00001, 100000, 100100}};
+  const auto make = [](const Look& l, bool xy) {
+    TQXChartBase* c;
+    if (xy) {
+      auto* x = TQXXYChart::ElemCreate();
+      x->SetXMax(l.xHi);
+      x->SetXMin(l.xLo);
+      c = x;
+    } else {
+      auto* t = TQXTimeChart::ElemCreate();
+      t->SetTMax(l.xHi);
+      t->SetTMin(l.xLo);
+      c = t;
+    }
+    c->SetAxisQty(l.axes);
+    for (int n = 1; n <= l.axes; ++n) c->SetYMax(n, l.yMax);
+    c->SetWidth(l.width);
+    return c;
+  };
+  for (bool xy : {false, true}) {
+    // Made on a sheet not shown: nothing is laid out.
+    TQXChartBase* hidden = make(looks[0], xy);
+    hidden->hide();
+    int layouts = 0;
+    QObject::connect(hidden->Chart, &QCustomPlot::afterLayout, [&layouts] { ++layouts; });
+    ProcessFor(50);
+    EXPECT_EQ(layouts, 0) << xy;
+    hidden->show();
+    hidden->Chart->repaint();
+    EXPECT_GE(layouts, 1) << xy;
+    delete hidden;
+
+    for (const Look& target : looks) {
+      for (const Look& before : looks) {
+        SCOPED_TRACE(testing::Message() << (xy ? "XY " : "time ") << target.what << " after "
+                                        << before.what);
+        std::unique_ptr<TQXChartBase> first(make(before, xy));
+        first->Chart->repaint();
+        std::unique_ptr<TQXChartBase> c(make(target, xy));
+        int n = 0;
+        QObject::connect(c->Chart, &QCustomPlot::afterLayout, [&n] { ++n; });
+        c->Chart->repaint();
+        // Axes left out for want of room take a layout each.
+        if (&before == &target && c->Chart->LeftOut().empty()) EXPECT_EQ(n, 1);
+        const QImage shown = c->Chart->grab().toImage();
+        c->Chart->Refresh();  // laid out anew, from the layout it has
+        c->Chart->repaint();
+        EXPECT_EQ(shown, c->Chart->grab().toImage());
+      }
+    }
   }
 }
 
