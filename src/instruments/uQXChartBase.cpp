@@ -350,7 +350,7 @@ void TQXChartPlot::updateLayout() {
     QMargins Margins;
     int Stride = 0;
   } lastFit;
-  if (!laidOut_ && lastFit.Stride > 0) {
+  if (laidOutAxes_.empty() && lastFit.Stride > 0) {
     xAxis->axisRect()->setMinimumMargins(lastFit.Margins);
     bottom_->Stride = lastFit.Stride;
   }
@@ -375,7 +375,6 @@ void TQXChartPlot::updateLayout() {
     LayOut();
   }
   lastFit = {xAxis->axisRect()->minimumMargins(), bottom_->Stride};
-  laidOut_ = true;
   layoutStale_ = false;
   laidOutViewport_ = viewport();
   laidOutAxes_ = AxisStates();

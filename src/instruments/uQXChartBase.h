@@ -193,9 +193,8 @@ class TQXChartPlot : public QCustomPlot {
   // What the last layout was made for; a replot for new points alone keeps
   // it while nothing of it changed.
   bool layoutStale_ = true;
-  bool laidOut_ = false;
   QRect laidOutViewport_;
-  std::vector<std::pair<bool, QCPRange>> laidOutAxes_;
+  std::vector<std::pair<bool, QCPRange>> laidOutAxes_;  // none before the first layout
   std::vector<std::pair<bool, QCPRange>> AxisStates() const;
   // One layout by the component, hidden axes making no marks.
   void LayOut();

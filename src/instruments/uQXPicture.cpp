@@ -95,8 +95,8 @@ TQXPicture::TQXPicture(QWidget* owner) : TQXElement(owner) {
   panel_->setPalette(pal);
   panel_->setAttribute(Qt::WA_TransparentForMouseEvents);
   panel_->show();
-  // An image is shown only while it has a picture to draw: a widget that
-  // draws nothing costs its share of every sheet and page switch.
+  // Images show once they have a picture (ShowImage): a widget that draws
+  // nothing costs its share of every sheet and page switch.
   for (TPictureImage*& im : images_) {
     im = new TPictureImage(panel_);
     im->hide();
@@ -143,7 +143,7 @@ void TQXPicture::ShowPicture(int32_t i) {
   if (i < 1 || i > kMaxPictures || i == CurrentIndex) return;
   Image(CurrentIndex)->hide();
   CurrentIndex = i;
-  Image(i)->setVisible(Image(i)->HasPicture());
+  ShowImage(i);
   AdjustElementSize();
 }
 
@@ -153,6 +153,11 @@ void TQXPicture::SetInitValue(double value) {
   // Another picture at the same size changes no bounds: the edit frame
   // would keep showing the old one.
   FollowEditFrame();
+}
+
+void TQXPicture::ShowImage(int32_t i) {
+  // Only the current picture shows, and only when there is one to draw.
+  Image(i)->setVisible(i == CurrentIndex && Image(i)->HasPicture());
 }
 
 void TQXPicture::UpdateCaption() {
@@ -197,7 +202,7 @@ void TQXPicture::LoadPicture(int32_t i) {
     }
   }
   SetFileProblem(i, problem);
-  im->setVisible(i == CurrentIndex && im->HasPicture());
+  ShowImage(i);
   im->update();
 }
 

@@ -113,6 +113,7 @@ class TQXPicture : public TQXElement {
   void UpdateSizeRow() const;
   void HideByValue();
   void ShowByValue(int32_t i);
+  void ShowImage(int32_t i);
 
   QLabel* label_;
   QWidget* panel_;

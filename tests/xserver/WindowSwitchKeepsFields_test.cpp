@@ -211,17 +211,6 @@ void WindowSwitchKeepsFields::MenuStripFieldsGetTheKeysBack() {
   TSenderField* number = dynamic_cast<TQXNumericOut*>(list[1])->Edit();
 
   const QRect normal = form->geometry();
-  struct TDbg : QObject {
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::Move || e->type() == QEvent::Resize) {
-        const QRect g = static_cast<QWidget*>(o)->geometry();
-        fprintf(stderr, "DBG ev %d %d,%d %dx%d\n", int(e->type()), g.x(), g.y(), g.width(), g.height());
-      }
-      return false;
-    }
-  } dbg;
-  form->installEventFilter(&dbg);
-  setenv("QX_DBGWM", "1", 1);
   struct TMode {
     const char* name;
     TRibbonButton* on;
