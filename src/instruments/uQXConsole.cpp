@@ -1,6 +1,6 @@
 #include "instruments/uQXConsole.h"
 
-#include <QScrollBar>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -22,11 +22,6 @@ const TFLSet* TQXConsole::ClassSet = nullptr;
 namespace {
 constexpr int32_t kRowsPerHalf = 100;  // a half holds 101 values
 
-void SetMemoColor(QPlainTextEdit* memo, QPalette::ColorRole role, TColor color) {
-  QPalette pal = memo->palette();
-  pal.setColor(role, ColorToQColor(color));
-  memo->setPalette(pal);
-}
 }  // namespace
 
 TQXConsole::TQXConsole(QWidget* owner) : TQXElement(owner), Tick(RecordTick) {
@@ -45,19 +40,16 @@ TQXConsole::TQXConsole(QWidget* owner) : TQXElement(owner), Tick(RecordTick) {
   RowBuffer.OnOverflow = [](TBufferBase&) {
     if (LossNotify) LossNotify->RecvLossEvent();
   };
-  memo_ = new QPlainTextEdit(this);
-  memo_->setReadOnly(true);
-  memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  memo_->setFrameShape(QFrame::NoFrame);
+  // Drawn by the element itself: one widget for the sheet to show, not five.
+  memo_ = new TRichMemo(this);
   // A limited document keeps no undo history: the lines a long run removes
   // are given back, not kept as undo steps.
-  memo_->setMaximumBlockCount(MaxLines);
-  SetMemoColor(memo_, QPalette::Base, 0x474747);
+  memo_->document()->setMaximumBlockCount(MaxLines);
+  memo_->SetBackground(ColorToQColor(0x474747));
   TFontDesc font;
   font.Name = "Lucida Console";
   font.Color = fontColor_;
   SetFont(font);
-  memo_->show();
   caption_ = new QLabel(this);
   caption_->setTextFormat(Qt::PlainText);
   caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -123,8 +115,7 @@ void TQXConsole::UpdateDisplay() {
     AppendLine(p + value, static_cast<int>(p.size()));
   }
   batch.endEditBlock();
-  QScrollBar* bar = memo_->verticalScrollBar();
-  bar->setValue(bar->maximum());
+  memo_->ScrollToEnd();
 }
 
 int TQXConsole::LineQty() const {
@@ -203,16 +194,26 @@ void TQXConsole::PanelResize() {
   const int f = FrameWidth, w = width(), h = height();
   const int labelH = TextHeightOf(caption_->font());
   const int a = caption_->isVisibleTo(this) ? labelH + 5 : 0;
-  memo_->setGeometry(f, f + a, std::max(0, w - 2 * f), std::max(0, h - a - 2 * f));
+  memo_->SetGeometry(QRect(f, f + a, std::max(0, w - 2 * f), std::max(0, h - a - 2 * f)));
   caption_->setGeometry(f + 5, f + 3, std::max(0, w - 2 * f - 10), labelH);
 }
 
+bool TQXConsole::event(QEvent* event) {
+  return (memo_ && memo_->HandleEvent(event)) || TQXElement::event(event);
+}
+
+void TQXConsole::paintEvent(QPaintEvent* event) {
+  TQXElement::paintEvent(event);
+  QPainter p(this);
+  memo_->Paint(p);
+}
+
 TColor TQXConsole::GetBckGndColor() const {
-  return QColorToColor(memo_->palette().color(QPalette::Base));
+  return QColorToColor(memo_->Background());
 }
 
 void TQXConsole::SetBckGndColor(TColor value) {
-  SetMemoColor(memo_, QPalette::Base, value);
+  memo_->SetBackground(ColorToQColor(value));
   FollowEditFrame();
 }
 
@@ -239,13 +240,12 @@ void TQXConsole::SetShowSource(bool value) {
 }
 
 TFontDesc TQXConsole::GetFont() const {
-  return QFontToFontDesc(memo_->font(), fontColor_);
+  return QFontToFontDesc(memo_->Font(), fontColor_);
 }
 
 void TQXConsole::SetFont(const TFontDesc& value) {
   fontColor_ = value.Color;
-  memo_->setFont(FontDescToQFont(value));
-  SetMemoColor(memo_, QPalette::Text, value.Color);
+  memo_->SetFont(FontDescToQFont(value));
   FollowEditFrame();
 }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <atomic>
 #include <cstdint>
@@ -15,6 +14,7 @@
 
 #include "foundation/uBuffer.h"
 #include "editing/uQXControls.h"
+#include "widgets/uRichMemo.h"
 
 namespace qx {
 
@@ -73,7 +73,7 @@ class TQXConsole : public TQXElement {
   TFontDesc GetFont() const;
   void SetFont(const TFontDesc& value);
 
-  QPlainTextEdit* Memo() const { return memo_; }
+  TRichMemo* Memo() const { return memo_; }
   QLabel* CaptionLabel() const { return caption_; }
 
   TKombiArrayExtendBuffer RowBuffer{10};
@@ -89,8 +89,12 @@ class TQXConsole : public TQXElement {
   // The tick the running time is measured on (tests put a fake one here).
   std::function<uint64_t()> Tick;
 
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
  private:
-  QPlainTextEdit* memo_;
+  TRichMemo* memo_ = nullptr;  // events arrive while it is being made
   QLabel* caption_;
   TColor fontColor_ = 0xECFFFF;
   bool hasLines_ = false;  // the memo's one empty block is a line

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <string>
+#include <string_view>
 
 #include "channels/support/PtyPair.h"
 #include "channels/uSerialIO.h"
@@ -22,6 +23,8 @@ class TFarEnd {
   }
   // The end the project's serial port opens.
   const std::string& Port() const { return pty_.A(); }
+  // Frames to the program; false when the line did not take them.
+  bool Send(std::string_view frames) { return far_.Write(frames, 1000) == TSerialStatus::Ok; }
   // What arrives within ms, while the program goes on running.
   std::string Received(int ms) {
     std::string all;
