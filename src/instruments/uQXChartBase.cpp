@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "editing/uEECaptions.h"
@@ -66,8 +67,196 @@ int32_t ChartPointsToTrim(int64_t count) {
 
 // ---- the plot ----------------------------------------------------------------
 
+namespace {
+
+// Mark texts measured once for all charts. The component and the layout
+// measure every text of every axis of every chart anew (a text layout
+// each), though a panel of charts shows the same few texts in one font.
+// What a measure depends on besides the text and font: how it is measured
+// and, for the component, how the axis writes powers and turns its texts.
+struct TMeasureKey {
+  QString Text;
+  QFont Font;
+  double Rotation = 0;
+  int How = 0;
+  bool operator==(const TMeasureKey&) const = default;
+};
+struct TMeasureHash {
+  size_t operator()(const TMeasureKey& k) const {
+    return qHashMulti(0, k.Text, k.Font, k.Rotation, k.How);
+  }
+};
+// GUI thread only.
+template <class V, class F>
+V Measured(TMeasureKey key, F measure) {
+  static std::unordered_map<TMeasureKey, V, TMeasureHash> known;
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  if (known.size() >= 4096) known.clear();  // stays small whatever the charts show
+  V v = measure();
+  known.emplace(std::move(key), v);
+  return v;
+}
+enum TMeasureHow { kAdvance = 1, kBounds = 2, kMarkFlags = 4 };
+
+// The width a text advances, and the width of its bounds as the component
+// measures a mark text.
+int TextAdvance(const QFont& font, const QString& text) {
+  return Measured<int>({text, font, 0, kAdvance},
+                       [&] { return QFontMetrics(font).horizontalAdvance(text); });
+}
+int TextBoundsWidth(const QFont& font, const QString& text) {
+  return Measured<int>({text, font, 0, kBounds}, [&] {
+    return QFontMetrics(font).boundingRect(0, 0, 0, 0, Qt::TextDontClip | Qt::AlignHCenter, text)
+        .width();
+  });
+}
+
+// An axis's painter that measures its mark texts in the shared store, and
+// draws them from pictures shared by all axes that write them alike (the
+// component makes a picture of each text for each axis of each chart).
+class TSharedMarkPainter final : public QCPAxisPainterPrivate {
+ public:
+  explicit TSharedMarkPainter(QCustomPlot* plot) : QCPAxisPainterPrivate(plot) {}
+
+  void draw(QCPPainter* painter) override {
+    const QByteArray look = generateLabelParameterHash();
+    if (look != mLabelParameterHash) {
+      mLabelCache.clear();
+      mLabelParameterHash = look;
+    }
+    auto& shared = Pictures();
+    for (const QString& t : tickLabels) {
+      if (t.isEmpty() || mLabelCache.contains(t)) continue;
+      if (auto it = shared.find({look, t}); it != shared.end())
+        mLabelCache.insert(t, new CachedLabel(it->second));
+    }
+    QCPAxisPainterPrivate::draw(painter);
+    if (shared.size() >= 1024) shared.clear();  // stays small whatever the charts show
+    for (const QString& t : tickLabels) {
+      if (const CachedLabel* c = t.isEmpty() ? nullptr : mLabelCache.object(t))
+        shared.try_emplace({look, t}, *c);
+    }
+  }
+
+ protected:
+  TickLabelData getTickLabelData(const QFont& font, const QString& text) const override {
+    const int how = kMarkFlags | int(substituteExponent) << 3 | int(numberMultiplyCross) << 4 |
+                    int(abbreviateDecimalPowers) << 5;
+    return Measured<TickLabelData>({text, font, tickLabelRotation, how}, [&] {
+      return QCPAxisPainterPrivate::getTickLabelData(font, text);
+    });
+  }
+
+  // The component builds this text anew at every layout and drawing of
+  // every axis, writing out the whole font. Here each look gets a number
+  // once, and the text is that number. The side the axis stands on and the
+  // powers' look are part of it: they place and shape the texts' pictures.
+  QByteArray generateLabelParameterHash() const override {
+    const TLook now{mParentPlot->bufferDevicePixelRatio(),
+                    tickLabelRotation,
+                    int(type),
+                    int(tickLabelSide),
+                    substituteExponent,
+                    numberMultiplyCross,
+                    abbreviateDecimalPowers,
+                    tickLabelColor.rgba(),
+                    tickLabelFont};
+    if (look_.isEmpty() || !(now == lookOf_)) {
+      static std::unordered_map<TLook, int, TLookHash> looks;  // GUI thread only
+      const int n = looks.try_emplace(now, int(looks.size()) + 1).first->second;
+      look_ = QByteArray::number(n);
+      lookOf_ = now;
+    }
+    return look_;
+  }
+
+ private:
+  struct TLook {
+    double Dpr = 0, Rotation = 0;
+    int Type = 0, Side = 0;
+    bool Exponent = false, Cross = false, Abbreviate = false;
+    QRgb Color = 0;
+    QFont Font;
+    bool operator==(const TLook&) const = default;
+  };
+  struct TLookHash {
+    size_t operator()(const TLook& k) const {
+      return qHashMulti(0, k.Dpr, k.Rotation, k.Type, k.Side, k.Exponent, k.Cross, k.Abbreviate,
+                        k.Color, k.Font);
+    }
+  };
+  mutable TLook lookOf_;
+  mutable QByteArray look_;
+
+  struct TPictureKey {
+    QByteArray Look;
+    QString Text;
+    bool operator==(const TPictureKey&) const = default;
+  };
+  struct TPictureHash {
+    size_t operator()(const TPictureKey& k) const { return qHashMulti(0, k.Look, k.Text); }
+  };
+  // GUI thread only.
+  static std::unordered_map<TPictureKey, CachedLabel, TPictureHash>& Pictures() {
+    static std::unordered_map<TPictureKey, CachedLabel, TPictureHash> pictures;
+    return pictures;
+  }
+};
+
+// The component keeps an axis's painter to itself.
+struct TAxisPainterAccess : QCPAxis {
+  static QCPAxisPainterPrivate*& Of(QCPAxis& axis) {
+    return axis.*(&TAxisPainterAccess::mAxisPainter);
+  }
+};
+
+}  // namespace
+
+void TQXChartPlot::ShareMarkMeasures() {
+  for (QCPAxis* axis : axisRect()->axes()) {
+    QCPAxisPainterPrivate*& held = TAxisPainterAccess::Of(*axis);
+    if (!held || dynamic_cast<TSharedMarkPainter*>(held)) continue;
+    auto* p = new TSharedMarkPainter(this);
+    // Every setting the axis keeps in its painter.
+    p->type = held->type;
+    p->basePen = held->basePen;
+    p->lowerEnding = held->lowerEnding;
+    p->upperEnding = held->upperEnding;
+    p->labelPadding = held->labelPadding;
+    p->labelFont = held->labelFont;
+    p->labelColor = held->labelColor;
+    p->label = held->label;
+    p->tickLabelPadding = held->tickLabelPadding;
+    p->tickLabelRotation = held->tickLabelRotation;
+    p->tickLabelSide = held->tickLabelSide;
+    p->substituteExponent = held->substituteExponent;
+    p->numberMultiplyCross = held->numberMultiplyCross;
+    p->tickLengthIn = held->tickLengthIn;
+    p->tickLengthOut = held->tickLengthOut;
+    p->subTickLengthIn = held->subTickLengthIn;
+    p->subTickLengthOut = held->subTickLengthOut;
+    p->tickPen = held->tickPen;
+    p->subTickPen = held->subTickPen;
+    p->tickLabelFont = held->tickLabelFont;
+    p->tickLabelColor = held->tickLabelColor;
+    p->axisRect = held->axisRect;
+    p->viewportRect = held->viewportRect;
+    p->offset = held->offset;
+    p->abbreviateDecimalPowers = held->abbreviateDecimalPowers;
+    p->reversedEndings = held->reversedEndings;
+    p->subTickPositions = held->subTickPositions;
+    p->tickPositions = held->tickPositions;
+    p->tickLabels = held->tickLabels;
+    delete held;
+    held = p;
+  }
+}
+
 TQXChartPlot::TQXChartPlot(QWidget* parent) : QCustomPlot(parent) {
   setInteractions({});
+  // The component's legend is never shown, but would measure the curves'
+  // names at every layout.
+  setAutoAddPlottableToLegend(false);
   // Nothing is drawn on the top layer (the zoom rectangle is painted over
   // the plot): without a buffer of its own, a replot clears and copies one
   // picture instead of two.
@@ -440,11 +629,11 @@ int TQXChartPlot::BottomStride() const {
   const QVector<QString>& labels = bottom_->AllLabels;
   const qsizetype n = std::min(ticks.size(), labels.size());
   if (!xAxis->visible() || !xAxis->tickLabels() || n < 2) return 1;
-  const QFontMetrics metrics(xAxis->tickLabelFont());
+  const QFont font = xAxis->tickLabelFont();
   std::vector<double> x(static_cast<size_t>(n)), half(static_cast<size_t>(n));
   for (qsizetype i = 0; i < n; ++i) {
     x[static_cast<size_t>(i)] = xAxis->coordToPixel(ticks[i]);
-    half[static_cast<size_t>(i)] = metrics.horizontalAdvance(labels[i]) / 2.0;
+    half[static_cast<size_t>(i)] = TextAdvance(font, labels[i]) / 2.0;
   }
   for (qsizetype stride = 1; stride < n; ++stride) {
     bool apart = true;
@@ -465,16 +654,15 @@ bool TQXChartPlot::FitEndMarks() {
   // edge, so the upper bound's number would be missing: the plot keeps half
   // of the end texts' room beside it (their marks lie on its edges).
   constexpr int kPad = 2;
-  const auto halfWidth = [](const QFontMetrics& m, const QString& t) {
+  const auto halfWidth = [](const QFont& f, const QString& t) {
     if (t.isEmpty()) return 0;
-    return (m.boundingRect(0, 0, 0, 0, Qt::TextDontClip | Qt::AlignHCenter, t).width() + 1) / 2 +
-           kPad;
+    return (TextBoundsWidth(f, t) + 1) / 2 + kPad;
   };
   QMargins need(kOwnMargin, kOwnMargin, kOwnMargin, kOwnMargin);
   if (xAxis->visible() && xAxis->tickLabels() && !bottom_->AllLabels.isEmpty()) {
-    const QFontMetrics m(xAxis->tickLabelFont());
-    need.setLeft(std::max(need.left(), halfWidth(m, bottom_->AllLabels.front())));
-    need.setRight(std::max(need.right(), halfWidth(m, bottom_->AllLabels.back())));
+    const QFont f = xAxis->tickLabelFont();
+    need.setLeft(std::max(need.left(), halfWidth(f, bottom_->AllLabels.front())));
+    need.setRight(std::max(need.right(), halfWidth(f, bottom_->AllLabels.back())));
   }
   // A value axis's upper mark stands half a text's height above the plot.
   QCPAxisRect* area = xAxis->axisRect();
@@ -579,6 +767,7 @@ TQXChartBase::TQXChartBase(QWidget* owner, bool pauseAfterCommand)
     left_[static_cast<size_t>(n)] = Chart->axisRect()->addAxis(QCPAxis::atLeft);
     right_[static_cast<size_t>(n)] = Chart->axisRect()->addAxis(QCPAxis::atRight);
   }
+  Chart->ShareMarkMeasures();
   for (int32_t n = 1; n <= kChartAxes; ++n) {
     auto& src = YSources[static_cast<size_t>(n)];
     src.DefaultExtentMax = 10;

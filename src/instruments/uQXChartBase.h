@@ -156,6 +156,9 @@ class TQXChartPlot : public QCustomPlot {
   // touch).
   void SetBottomMarks(QSharedPointer<QCPAxisTicker> marks);
   QSharedPointer<QCPAxisTicker> BottomMarks() const { return bottom_->Inner; }
+  // Every axis made so far measures its mark texts in one store for all
+  // charts.
+  void ShareMarkMeasures();
   // The picture kept for painting is older than the chart: the chart was
   // only drawn straight into strips seen since.
   bool PictureStale() const { return stale_; }

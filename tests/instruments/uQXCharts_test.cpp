@@ -493,6 +493,59 @@ TEST_F(ChartTest, LaidOutWhenFirstShownAndTheSameWhateverCameBefore) {
   }
 }
 
+// Charts share what their mark texts measure and look like; charts of
+// different mark fonts side by side each show their own, and a chart whose
+// mark font changes shows the new one exactly as a chart made with it.
+TEST_F(ChartTest, EachChartShowsItsOwnMarkFont) {
+  form->show();
+  form->TabBar->SelectTab(0);
+  TFontDesc red, blue, big;
+  red.Size = blue.Size = 8;
+  red.Color = 0x0000FF;
+  blue.Color = big.Color = 0xFF0000;
+  big.Size = 16;
+  big.Bold = true;
+  const auto make = [](bool xy, const TFontDesc& f) {
+    TQXChartBase* c = xy ? static_cast<TQXChartBase*>(TQXXYChart::ElemCreate())
+                         : static_cast<TQXChartBase*>(TQXTimeChart::ElemCreate());
+    for (int n : {0, 1}) c->SetAxisScaleFont(n, f);
+    return c;
+  };
+  // Pixels of a colour left of the plotting area and below it: the marks'.
+  const auto marks = [](TQXChartBase* c, QRgb color) {
+    const QImage img = c->Chart->grab().toImage();
+    const QRect plot = c->Chart->axisRect()->rect();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if ((x < plot.left() || y > plot.bottom()) && img.pixel(x, y) == color) ++n;
+    return n;
+  };
+  const QRgb redPixel = qRgb(255, 0, 0), bluePixel = qRgb(0, 0, 255);
+  for (bool xy : {false, true}) {
+    SCOPED_TRACE(xy ? "XY" : "time");
+    std::unique_ptr<TQXChartBase> a(make(xy, red)), b(make(xy, blue)), c(make(xy, big));
+    for (TQXChartBase* x : {a.get(), b.get(), c.get()}) (void)x->Chart->grab();
+    EXPECT_GT(marks(a.get(), redPixel), 0);
+    EXPECT_EQ(marks(a.get(), bluePixel), 0);
+    EXPECT_GT(marks(b.get(), bluePixel), 0);
+    EXPECT_EQ(marks(b.get(), redPixel), 0);
+    // The bigger texts take more room beside and below the plot.
+    EXPECT_GT(c->Chart->axisRect()->left(), b->Chart->axisRect()->left());
+    EXPECT_LT(c->Chart->axisRect()->bottom(), b->Chart->axisRect()->bottom());
+    // The bottom axis's last text, centred on the plot's right edge, fits.
+    QCPAxis* bottom = c->Chart->xAxis;
+    ASSERT_FALSE(bottom->tickVectorLabels().isEmpty());
+    const int half = QFontMetrics(bottom->tickLabelFont())
+                         .boundingRect(bottom->tickVectorLabels().last())
+                         .width() / 2;
+    EXPECT_GE(c->Chart->width() - 1 - c->Chart->axisRect()->right(), half);
+
+    for (int n : {0, 1}) a->SetAxisScaleFont(n, big);
+    EXPECT_EQ(a->Chart->grab().toImage(), c->Chart->grab().toImage());
+  }
+}
+
 TEST_F(ChartTest, SixAxesInANarrowChartLeaveRoomToPlot) {
   form->show();
   for (bool xy : {false, true}) {
