@@ -21,7 +21,6 @@ const TFLSet* TQXConsole::ClassSet = nullptr;
 
 namespace {
 constexpr int32_t kRowsPerHalf = 100;  // a half holds 101 values
-
 }  // namespace
 
 TQXConsole::TQXConsole(QWidget* owner) : TQXElement(owner), Tick(RecordTick) {

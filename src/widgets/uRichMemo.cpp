@@ -115,7 +115,7 @@ QFont TRichMemo::Font() const {
 }
 
 void TRichMemo::SetFont(const QFont& font) {
-  doc_->setDefaultFont(font);
+  doc_->setDefaultFont(font);  // the document has every block laid out anew
   Relayout();
 }
 
@@ -125,8 +125,8 @@ void TRichMemo::SetBackground(const QColor& color) {
 }
 
 void TRichMemo::Relayout() {
+  // A block laid out at another width is laid out anew as it is drawn.
   layout_->width = std::max(1, TextArea().width());
-  for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) b.clearLayout();
   const bool atEnd = bar_->value() >= bar_->maximum();
   UpdateRange();
   if (atEnd) bar_->setValue(bar_->maximum());

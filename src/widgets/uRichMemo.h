@@ -29,7 +29,8 @@ class TMemoLayout;
 class TRichMemo final : public QObject {
  public:
   // Drawn on host, which forwards its paint and input events (Paint,
-  // HandleEvent).
+  // HandleEvent). The host takes the keys on a click or Tab, as a text box
+  // does, for copying and scrolling.
   explicit TRichMemo(QWidget* host);
 
   QTextDocument* document() const { return doc_; }

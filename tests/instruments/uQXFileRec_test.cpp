@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <atomic>
@@ -322,6 +325,28 @@ TEST_F(ConsoleElementTest, ReceivedMarkupIsShownAsText) {
   Feed("#4F2,5;");
   ASSERT_TRUE(ProcessUntil([c] { return c->LineCount == 3; }));
   EXPECT_EQ(c->Memo()->toPlainText().toStdString(), "<b>fett</b>\n\n" + FloatToText(2.5));
+}
+
+TEST_F(ConsoleElementTest, LongLinesWrapAtTheConsoleWidth) {
+  form->show();  // a size set takes effect on a shown instrument
+  auto* c = TQXConsole::ElemCreate();
+  c->SetSource("#4");
+  ConnectLoopback();
+  Feed("#4S" + std::string(40, 'x') + " " + std::string(40, 'y') + ";");
+  ASSERT_TRUE(ProcessUntil([c] { return c->LineCount == 1; }));
+  QTextDocument* doc = c->Memo()->document();
+  const auto height = [doc] {
+    return doc->documentLayout()->blockBoundingRect(doc->firstBlock()).height();
+  };
+  const QFontMetricsF fm(c->Memo()->Font());
+  c->SetWidth(200);
+  const qreal narrow = height();
+  EXPECT_GE(narrow, 2 * fm.height()) << "wrapped";
+  c->SetWidth(1600);
+  const qreal wide = height();
+  EXPECT_LT(wide, narrow) << "one line again when widened";
+  c->SetFont({.Name = "Sans Serif", .Size = 20});
+  EXPECT_GT(height(), wide) << "laid out in the new font";
 }
 
 TEST_F(ConsoleElementTest, LineLimit) {
