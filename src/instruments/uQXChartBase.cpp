@@ -203,10 +203,14 @@ class TSharedMarkPainter final : public QCPAxisPainterPrivate {
   }
 };
 
-// The component keeps an axis's painter to itself.
-struct TAxisPainterAccess : QCPAxis {
-  static QCPAxisPainterPrivate*& Of(QCPAxis& axis) {
-    return axis.*(&TAxisPainterAccess::mAxisPainter);
+// What the component keeps of an axis to itself: its painter, and its mark
+// texts as it draws them.
+struct TAxisAccess : QCPAxis {
+  static QCPAxisPainterPrivate*& Painter(QCPAxis& axis) {
+    return axis.*(&TAxisAccess::mAxisPainter);
+  }
+  static QVector<QString>& MarkTexts(QCPAxis& axis) {
+    return axis.*(&TAxisAccess::mTickVectorLabels);
   }
 };
 
@@ -214,7 +218,7 @@ struct TAxisPainterAccess : QCPAxis {
 
 void TQXChartPlot::ShareMarkMeasures() {
   for (QCPAxis* axis : axisRect()->axes()) {
-    QCPAxisPainterPrivate*& held = TAxisPainterAccess::Of(*axis);
+    QCPAxisPainterPrivate*& held = TAxisAccess::Painter(*axis);
     if (!held || dynamic_cast<TSharedMarkPainter*>(held)) continue;
     auto* p = new TSharedMarkPainter(this);
     // Every setting the axis keeps in its painter.
@@ -342,13 +346,6 @@ void TQXChartPlot::PaintStrip(const QRegion& region) {
   strip_.Valid = true;
 }
 
-namespace {
-// The axis's mark texts as it draws them.
-struct TAxisMarkTexts : QCPAxis {
-  static QVector<QString>& Of(QCPAxis& axis) { return axis.*(&TAxisMarkTexts::mTickVectorLabels); }
-};
-}  // namespace
-
 void TQXChartPlot::DrawSeen(QCPPainter& painter, const QRect& seen) {
   updateLayout();
   // Parts wholly outside what is seen stay out of the drawing.
@@ -396,7 +393,7 @@ void TQXChartPlot::DrawSeen(QCPPainter& painter, const QRect& seen) {
   draw(&painter);
   keepLayout_ = false;
   for (QCPLayerable* part : skipped) part->setVisible(true);
-  for (auto& [axis, texts] : blanked) TAxisMarkTexts::Of(*axis) = std::move(texts);
+  for (auto& [axis, texts] : blanked) TAxisAccess::MarkTexts(*axis) = std::move(texts);
 }
 
 void TQXChartPlot::LeaveOutMarkTexts(QCPAxis& axis, const QRect& seen,
@@ -406,7 +403,7 @@ void TQXChartPlot::LeaveOutMarkTexts(QCPAxis& axis, const QRect& seen,
   // axis skips. A title is placed by the widest mark text, so an axis with
   // one keeps them all, as does one with turned texts.
   if (!axis.tickLabels() || !axis.label().isEmpty() || axis.tickLabelRotation() != 0) return;
-  QVector<QString>& texts = TAxisMarkTexts::Of(axis);
+  QVector<QString>& texts = TAxisAccess::MarkTexts(axis);
   const QVector<double> marks = axis.tickVector();
   if (marks.size() != texts.size()) return;
   const QFontMetrics fm(axis.tickLabelFont());

@@ -16,6 +16,8 @@
 #include <QTextLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace qx {
 
@@ -98,9 +100,12 @@ void TRichMemo::clear() {
   doc_->clear();
 }
 
+QRect TRichMemo::View() const {
+  return rect_.adjusted(0, 0, -bar_->width(), 0);
+}
+
 QRect TRichMemo::TextArea() const {
-  const QRect view = rect_.adjusted(0, 0, -bar_->width(), 0);
-  return view.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+  return View().adjusted(kMargin, kMargin, -kMargin, -kMargin);
 }
 
 void TRichMemo::SetGeometry(const QRect& r) {
@@ -179,7 +184,7 @@ void TRichMemo::Copy() const {
 
 void TRichMemo::Paint(QPainter& p) const {
   if (rect_.isEmpty()) return;
-  const QRect view = rect_.adjusted(0, 0, -bar_->width(), 0);
+  const QRect view = View();
   p.save();
   p.fillRect(view, back_);
   p.setClipRect(view);
@@ -245,7 +250,7 @@ void TRichMemo::ShowMenu(const QPoint& global) {
 }
 
 bool TRichMemo::HandleEvent(QEvent* event) {
-  const QRect view = rect_.adjusted(0, 0, -bar_->width(), 0);
+  const QRect view = View();
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -304,28 +309,25 @@ bool TRichMemo::HandleEvent(QEvent* event) {
     }
     case QEvent::KeyPress: {
       auto* e = static_cast<QKeyEvent*>(event);
-      using A = QAbstractSlider::SliderAction;
-      A action = QAbstractSlider::SliderNoAction;
+      static constexpr std::pair<QKeySequence::StandardKey, QAbstractSlider::SliderAction>
+          kScrollKeys[] = {
+              {QKeySequence::MoveToPreviousLine, QAbstractSlider::SliderSingleStepSub},
+              {QKeySequence::MoveToNextLine, QAbstractSlider::SliderSingleStepAdd},
+              {QKeySequence::MoveToPreviousPage, QAbstractSlider::SliderPageStepSub},
+              {QKeySequence::MoveToNextPage, QAbstractSlider::SliderPageStepAdd},
+              {QKeySequence::MoveToStartOfDocument, QAbstractSlider::SliderToMinimum},
+              {QKeySequence::MoveToEndOfDocument, QAbstractSlider::SliderToMaximum},
+          };
       if (e->matches(QKeySequence::Copy)) {
         Copy();
       } else if (e->matches(QKeySequence::SelectAll)) {
         SelectAll();
-      } else if (e->matches(QKeySequence::MoveToPreviousLine)) {
-        action = QAbstractSlider::SliderSingleStepSub;
-      } else if (e->matches(QKeySequence::MoveToNextLine)) {
-        action = QAbstractSlider::SliderSingleStepAdd;
-      } else if (e->matches(QKeySequence::MoveToPreviousPage)) {
-        action = QAbstractSlider::SliderPageStepSub;
-      } else if (e->matches(QKeySequence::MoveToNextPage)) {
-        action = QAbstractSlider::SliderPageStepAdd;
-      } else if (e->matches(QKeySequence::MoveToStartOfDocument)) {
-        action = QAbstractSlider::SliderToMinimum;
-      } else if (e->matches(QKeySequence::MoveToEndOfDocument)) {
-        action = QAbstractSlider::SliderToMaximum;
       } else {
-        return false;
+        const auto* k = std::find_if(std::begin(kScrollKeys), std::end(kScrollKeys),
+                                     [e](const auto& k) { return e->matches(k.first); });
+        if (k == std::end(kScrollKeys)) return false;
+        bar_->triggerAction(k->second);
       }
-      if (action != QAbstractSlider::SliderNoAction) bar_->triggerAction(action);
       e->accept();
       return true;
     }

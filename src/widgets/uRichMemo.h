@@ -70,7 +70,8 @@ class TRichMemo final : public QObject {
   QColor back_{Qt::white};
   bool selecting_ = false;
 
-  QRect TextArea() const;
+  QRect View() const;      // the memo without its scroll bar
+  QRect TextArea() const;  // where the lines go
   void UpdateRange();
   void Relayout();
   void Repaint() const;
