@@ -256,6 +256,18 @@ void TQXChartPlot::ShareMarkMeasures() {
   }
 }
 
+// The toolkit walks a widget's children whenever it is shown, hidden,
+// painted or its pending updates are dropped, a sheet's worth at every
+// switch. The component parents its axes, layers and curves (a score of
+// objects) to the plot itself; under one holder, each walk meets one. The
+// component keeps its own lists of them and frees them itself.
+void TQXChartPlot::GatherParts() {
+  if (!parts_) parts_ = new QObject(this);
+  const QObjectList own = children();
+  for (QObject* o : own)
+    if (o != parts_ && !o->isWidgetType()) o->setParent(parts_);
+}
+
 TQXChartPlot::TQXChartPlot(QWidget* parent) : QCustomPlot(parent) {
   setInteractions({});
   // The component's legend is never shown, but would measure the curves'
@@ -525,8 +537,7 @@ void TQXChartPlot::updateLayout() {
   // every display tick) lays out nothing: the marks and their room follow
   // the ranges and the size alone.
   if (keepLayout_) return;
-  const auto states = AxisStates();
-  if (!layoutStale_ && viewport() == laidOutViewport_ && states == laidOutAxes_) return;
+  if (!layoutStale_ && viewport() == laidOutViewport_ && AxisStates() == laidOutAxes_) return;
   // Axes left out last time may fit again.
   for (QCPAxis* a : std::exchange(leftOut_, {})) a->setVisible(true);
   // A chart laid out for the first time starts from where the last one
@@ -765,6 +776,7 @@ TQXChartBase::TQXChartBase(QWidget* owner, bool pauseAfterCommand)
     right_[static_cast<size_t>(n)] = Chart->axisRect()->addAxis(QCPAxis::atRight);
   }
   Chart->ShareMarkMeasures();
+  Chart->GatherParts();
   for (int32_t n = 1; n <= kChartAxes; ++n) {
     auto& src = YSources[static_cast<size_t>(n)];
     src.DefaultExtentMax = 10;
@@ -804,6 +816,7 @@ QCPAxis* TQXChartBase::ValueAxis(int32_t n) const {
 
 void TQXChartBase::AddSeries(int32_t n, QCPAbstractPlottable* p) {
   series_[static_cast<size_t>(n)] = p;
+  Chart->GatherParts();
   p->setVisible(n <= CurveQty);
   StyleSeries(n);
 }

@@ -159,6 +159,8 @@ class TQXChartPlot : public QCustomPlot {
   // Every axis made so far measures its mark texts in one store for all
   // charts.
   void ShareMarkMeasures();
+  // Moves the component's plotting objects made so far under one holder.
+  void GatherParts();
   // The picture kept for painting is older than the chart: the chart was
   // only drawn straight into strips seen since.
   bool PictureStale() const { return stale_; }
@@ -174,6 +176,7 @@ class TQXChartPlot : public QCustomPlot {
 
  private:
   bool stale_ = true;  // the buffer does not show the current state
+  QObject* parts_ = nullptr;  // owns the component's plotting objects
   // The chart changed: neither the buffer nor the kept strip shows it.
   void Outdated();
   // Less than a quarter of the chart is to be painted.

@@ -20,7 +20,27 @@ void TakeBack(QWidget* w) {
   }
 }
 
+// The toolkit's walk for setUpdatesEnabled(false), less what is hidden: a
+// hidden widget paints nothing and marks nothing while hidden, and one shown
+// meanwhile marks itself as any would. The toolkit's walk also goes through
+// every hidden sheet and every hidden part of each instrument.
+void HoldBack(QWidget* w) {
+  w->setAttribute(Qt::WA_UpdatesDisabled);
+  for (QObject* o : w->children()) {
+    if (!o->isWidgetType()) continue;
+    auto* child = static_cast<QWidget*>(o);
+    if (!child->isWindow() && !child->isHidden() && !child->testAttribute(Qt::WA_UpdatesDisabled))
+      HoldBack(child);
+  }
+}
+
 }  // namespace
+
+void HoldUpdates(QWidget* w) {
+  if (!w) return;
+  w->setAttribute(Qt::WA_ForceUpdatesDisabled);
+  if (!w->testAttribute(Qt::WA_UpdatesDisabled)) HoldBack(w);
+}
 
 void TakeBackUpdates(QWidget* w) {
   if (!w || w->updatesEnabled()) return;
@@ -49,7 +69,7 @@ void EnableUpdatesWhole(QWidget* w) {
 
 void ChangeWhole(QWidget* w, const std::function<void()>& change) {
   const bool updating = w && w->updatesEnabled();
-  if (updating) w->setUpdatesEnabled(false);
+  if (updating) HoldUpdates(w);
   change();
   // Every widget shown has asked to be painted later; the requests find
   // the updates held and are dropped, as are the repaints change asked for.

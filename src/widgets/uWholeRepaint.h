@@ -19,6 +19,9 @@ namespace qx {
 // one piece with w.
 void RepaintWhole(QWidget* w);
 
+// setUpdatesEnabled(false) for w, leaving alone what is hidden in it.
+void HoldUpdates(QWidget* w);
+
 // Gives back the updates w holds (QWidget::setUpdatesEnabled(false)) to w
 // and to every descendant that holds them only through w, without marking
 // any of them for repainting.

@@ -92,6 +92,48 @@ TEST_F(WholeRepaintTest, ChangeWholePaintsWhatTheChangeMarksOnceInOnePiece) {
   ExpectEachInSightPaintedOnceWhole();
 }
 
+// The hold goes through what is in sight only: a hidden widget (a sheet not
+// shown, an instrument's hidden parts) and all it holds keep their updates,
+// and show as any would once shown.
+TEST_F(WholeRepaintTest, ChangeWholeLeavesHiddenWidgetsAlone) {
+  TCell* hidden = inSight[5];
+  auto* inner = new TCell(hidden);
+  inner->setGeometry(0, 0, 10, 5);
+  inner->show();
+  hidden->hide();
+  TCell* own = inSight[9];
+  own->hide();
+  own->setUpdatesEnabled(false);
+  Settle();
+  Reset();
+  bool shownHeld = false, hiddenFree = false;
+  ChangeWhole(host, [&] {
+    shownHeld = !inSight[0]->updatesEnabled();
+    hiddenFree = hidden->updatesEnabled() && inner->updatesEnabled();
+  });
+  EXPECT_TRUE(shownHeld);
+  EXPECT_TRUE(hiddenFree);
+  EXPECT_TRUE(host->updatesEnabled());
+  EXPECT_FALSE(own->updatesEnabled());
+  Settle();
+  inSight.erase(inSight.begin() + 9);
+  inSight.erase(inSight.begin() + 5);
+  ExpectEachInSightPaintedOnceWhole();
+
+  Reset();
+  hidden->show();
+  Settle();
+  EXPECT_EQ(hidden->Paints, 1);
+  EXPECT_EQ(hidden->Painted, QRegion(hidden->rect()));
+  EXPECT_EQ(inner->Paints, 1);
+  own->show();
+  Settle();
+  EXPECT_EQ(own->Paints, 0);
+  own->setUpdatesEnabled(true);
+  Settle();
+  EXPECT_EQ(own->Paints, 1);
+}
+
 TEST_F(WholeRepaintTest, EnableUpdatesWholeRepaintsAllButWhatHoldsItsOwn) {
   TCell* own = inSight[7];
   own->setUpdatesEnabled(false);  // holds its updates of its own
