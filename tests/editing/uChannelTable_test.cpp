@@ -14,8 +14,11 @@
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "gui_support/AppFixture.h"
 #include "instruments/uQXButton.h"
+#include "instruments/uQXFileRec.h"
 #include "instruments/uQXNumericDisp.h"
 #include "instruments/uQXRemoteLabel.h"
+#include "instruments/uQXTimeChart.h"
+#include "instruments/uQXXYChart.h"
 
 namespace qx {
 namespace {
@@ -198,6 +201,24 @@ TEST_F(ChannelTableTest, UsersOfTheOtherSheetAreLeftOut) {
   EXPECT_EQ(ChannelUsersOnCurrentSheet(5, false), std::vector<TQXElement*>{there});
   EXPECT_TRUE(ChannelUsersOnCurrentSheet(5, true).empty());
   EXPECT_TRUE(ChannelUsersOnCurrentSheet(-1, false).empty());
+}
+
+// A channel read by an instrument's part (a chart's curve or control
+// channel, a recorder's column) stands for the instrument.
+TEST_F(ChannelTableTest, PartsStandForTheirInstrument) {
+  auto* time = TQXTimeChart::ElemCreate();
+  time->CurveElements[4]->SetSource("#11");
+  time->ControlElement->SetSource("#12");
+  auto* xy = TQXXYChart::ElemCreate();
+  xy->CurveElements[1]->SetSource("#13");
+  auto* rec = TQXFileRec::ElemCreate();
+  rec->SetColumnSource(3, "#14");
+  ChannelTable->Show();
+  const std::vector<std::pair<int32_t, TQXElement*>> cases{
+      {11, time}, {12, time}, {13, xy}, {14, rec}};
+  for (const auto& [channel, owner] : cases)
+    EXPECT_EQ(ChannelUsersOnCurrentSheet(channel, false), std::vector<TQXElement*>{owner})
+        << channel;
 }
 
 }  // namespace
