@@ -26,7 +26,7 @@ uint64_t TTickExtender64::Extend(uint32_t cur32) {
 TVirtualTickcount64::TVirtualTickcount64() : source_(&SystemTick32) {}
 
 TVirtualTickcount64::TVirtualTickcount64(TTickSource32 source)
-    : source_(source ? std::move(source) : TTickSource32(&SystemTick32)) {}
+    : source_(source ? std::move(source) : TTickSource32(&SystemTick32)), systemClock_(!source) {}
 
 uint64_t TVirtualTickcount64::GetTickCount64() {
   // One atomic step, so two readers across a wrap do not both add 2^32.
@@ -127,11 +127,12 @@ void TCompareTimer::Execute() {
       if (interval < 1 || delta < interval) {
         // Asleep until the firing is due, not polling: hundreds of timers
         // (a chart each) would otherwise wake thousands of times a second.
-        // At most MaxSleepMs, so a counter that is not the clock (a test's)
-        // is read again soon; a change of the interval, a restart or a
+        // A counter that is not the clock (a test's) is read again after
+        // MaxSleepMs at most; a change of the interval, a restart or a
         // disabling wakes it at once.
         const int64_t due = interval < 1 ? MaxSleepMs : interval - delta;
-        cv_.wait_for(lk, std::chrono::milliseconds(std::clamp<int64_t>(due, 1, MaxSleepMs)));
+        const int64_t most = interval >= 1 && counter_->OnSystemClock() ? due : MaxSleepMs;
+        cv_.wait_for(lk, std::chrono::milliseconds(std::clamp<int64_t>(due, 1, most)));
         continue;
       }
       due_ += static_cast<uint64_t>(interval);  // no drift; late firings catch up

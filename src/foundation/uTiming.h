@@ -59,9 +59,13 @@ class TVirtualTickcount64 {
   uint64_t GetTickCount64();
   // Reads the counter once so a wrap is noticed even when no one else reads.
   void SampleTimer() { (void)GetTickCount64(); }
+  // Counts the platform tick (no injected source): it runs with the clock
+  // that timed waits are measured on.
+  bool OnSystemClock() const { return systemClock_; }
 
  private:
   TTickSource32 source_;
+  bool systemClock_ = true;
   std::mutex lock_;
   TTickExtender64 ext_;
 };
@@ -108,8 +112,8 @@ class TCompareTimer {
 
   static void IdleTimer(uint64_t /*elapsed*/) {}
 
-  // The longest the thread sleeps between two looks at the counter while
-  // enabled.
+  // The longest the thread sleeps between two looks at an injected counter
+  // while enabled.
   static constexpr int32_t MaxSleepMs = 100;
 
  private:

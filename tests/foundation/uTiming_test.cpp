@@ -287,6 +287,29 @@ TEST(TCompareTimer, RealClockFiresAndStops) {
   EXPECT_EQ(calls.load(), n);
 }
 
+// On the clock the thread sleeps until the next firing is due, however long
+// the interval: a shorter interval, a restart or a disabling must wake it.
+TEST(TCompareTimer, RealClockLongSleepIsWokenByChanges) {
+  TVirtualTickcount64 counter;
+  std::atomic<int> calls{0};
+  TCompareTimer t(&counter);
+  t.SetInterval(600000);
+  t.SetOnTimer([&](uint64_t) { calls.fetch_add(1); });
+  t.SetEnabled(true);
+  ASSERT_TRUE(WaitFor([&] { return t.Running(); }));
+  std::this_thread::sleep_for(50ms);  // asleep for the whole interval
+  t.SetInterval(20);
+  ASSERT_TRUE(WaitFor([&] { return calls.load() >= 2; }, 5s));
+
+  t.SetInterval(600000);
+  t.Restart();
+  const int n = calls.load();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(calls.load(), n);
+  t.SetEnabled(false);
+  ASSERT_TRUE(WaitFor([&] { return !t.Running(); }, 5s));
+}
+
 TEST(TCompareTimer, UsesGlobalCounterOrItsOwn) {
   {
     TCompareTimer own;  // no global counter set: a counter of its own
