@@ -26,7 +26,7 @@ uint64_t TTickExtender64::Extend(uint32_t cur32) {
 TVirtualTickcount64::TVirtualTickcount64() : source_(&SystemTick32) {}
 
 TVirtualTickcount64::TVirtualTickcount64(TTickSource32 source)
-    : source_(source ? std::move(source) : TTickSource32(&SystemTick32)), systemClock_(!source) {}
+    : systemClock_(!source), source_(source ? std::move(source) : TTickSource32(&SystemTick32)) {}
 
 uint64_t TVirtualTickcount64::GetTickCount64() {
   // One atomic step, so two readers across a wrap do not both add 2^32.

@@ -64,8 +64,8 @@ class TVirtualTickcount64 {
   bool OnSystemClock() const { return systemClock_; }
 
  private:
+  bool systemClock_ = true;  // before source_: set from the source it takes
   TTickSource32 source_;
-  bool systemClock_ = true;
   std::mutex lock_;
   TTickExtender64 ext_;
 };

@@ -273,13 +273,23 @@ TEST(TCompareTimer, ThrowingHandlerDoesNotEndTheThread) {
   ASSERT_TRUE(WaitFor([&] { return calls.load() == 2; }));
 }
 
-TEST(TCompareTimer, RealClockFiresAndStops) {
+// A timer on a counter of the clock whose firings are counted.
+class ClockTimer : public ::testing::Test {
+ protected:
+  // Sets the interval, counts every firing and enables the timer.
+  void Start(int32_t interval) {
+    t.SetInterval(interval);
+    t.SetOnTimer([this](uint64_t) { calls.fetch_add(1); });
+    EnableAndWait(t);
+  }
+
   TVirtualTickcount64 counter;
   std::atomic<int> calls{0};
-  TCompareTimer t(&counter);
-  t.SetInterval(20);
-  t.SetOnTimer([&](uint64_t) { calls.fetch_add(1); });
-  t.SetEnabled(true);
+  TCompareTimer t{&counter};  // last: stopped first
+};
+
+TEST_F(ClockTimer, FiresAndStops) {
+  Start(20);
   ASSERT_TRUE(WaitFor([&] { return calls.load() >= 3; }));
   DisableAndWait(t);
   const int n = calls.load();
@@ -289,14 +299,8 @@ TEST(TCompareTimer, RealClockFiresAndStops) {
 
 // On the clock the thread sleeps until the next firing is due, however long
 // the interval: a shorter interval, a restart or a disabling must wake it.
-TEST(TCompareTimer, RealClockLongSleepIsWokenByChanges) {
-  TVirtualTickcount64 counter;
-  std::atomic<int> calls{0};
-  TCompareTimer t(&counter);
-  t.SetInterval(600000);
-  t.SetOnTimer([&](uint64_t) { calls.fetch_add(1); });
-  t.SetEnabled(true);
-  ASSERT_TRUE(WaitFor([&] { return t.Running(); }));
+TEST_F(ClockTimer, LongSleepIsWokenByChanges) {
+  Start(600000);
   std::this_thread::sleep_for(50ms);  // asleep for the whole interval
   t.SetInterval(20);
   ASSERT_TRUE(WaitFor([&] { return calls.load() >= 2; }, 5s));
@@ -308,6 +312,16 @@ TEST(TCompareTimer, RealClockLongSleepIsWokenByChanges) {
   EXPECT_EQ(calls.load(), n);
   t.SetEnabled(false);
   ASSERT_TRUE(WaitFor([&] { return !t.Running(); }, 5s));
+}
+
+// A counter the test moves is looked at again soon, however long the
+// interval: the thread cannot sleep until the firing is due by the clock.
+TEST_F(RecordingTimer, InjectedCounterIsReadAgainWhateverTheInterval) {
+  Start(600000);
+  clk.Advance(600000);
+  EXPECT_TRUE(WaitFor([&] { return rec.Count() == 1; }, 5s));
+  EXPECT_FALSE(clk.counter.OnSystemClock());
+  EXPECT_TRUE(TVirtualTickcount64().OnSystemClock());
 }
 
 TEST(TCompareTimer, UsesGlobalCounterOrItsOwn) {

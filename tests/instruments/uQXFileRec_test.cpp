@@ -6,7 +6,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
-
 #include <QTextBlock>
 #include <QTextDocument>
 #include <atomic>
