@@ -253,7 +253,7 @@ std::vector<TQXElement*> ChannelUsersOnCurrentSheet(int32_t channel, bool output
     if (std::find(used.begin(), used.end(), channel) == used.end()) continue;
     // A sub-element (a chart's curve) stands for the element that owns it.
     TQXElement* e = user;
-    while (e && e->IsSubElement) e = qobject_cast<TQXElement*>(e->parentWidget());
+    while (e && e->IsSubElement) e = e->Owner();
     if (!e) continue;
     // Only what the user sees: Delete and the arrow keys act on the selection.
     if (std::find(list.begin(), list.end(), e) == list.end()) continue;

@@ -55,6 +55,22 @@ QWidget* CurrentCanvas() {
 }
 
 TQXElement::TQXElement(QWidget* owner) : QWidget(owner) {
+  Init();
+  if (owner) show();
+}
+
+// A part is no child of its owner's widget but of its sheet's holder of
+// parts, outside the window.
+TQXElement::TQXElement(TPartOf part)
+    : QWidget(part.Owner->Sheet ? part.Owner->Sheet->PartsHolder() : nullptr),
+      owner_(part.Owner) {
+  IsSubElement = true;
+  InUpdateList = false;
+  Init();
+  owner_->parts_.push_back(this);
+}
+
+void TQXElement::Init() {
   setAutoFillBackground(false);
   // Every pixel is painted (the base's frame and background): what lies
   // under an element, the sheet or the elements stacked below, is not
@@ -63,7 +79,6 @@ TQXElement::TQXElement(QWidget* owner) : QWidget(owner) {
   setGeometry(0, 0, 0, 0);
   Registry()[Serial()] = this;
   if (CurrentSheet) CurrentSheet->AddElement(this);
-  if (owner) show();
 }
 
 TQXElement::~TQXElement() {
@@ -77,6 +92,11 @@ TQXElement::~TQXElement() {
   Registry().erase(Serial());
   TEditPanel::ForgetElement(this);
   TPropertyEditor::ForgetElement(this);
+  if (owner_) std::erase(owner_->parts_, this);
+  for (TQXElement* part : std::exchange(parts_, {})) {
+    part->owner_ = nullptr;
+    delete part;
+  }
 }
 
 void TQXElement::UpdateDisplay() {

@@ -62,9 +62,15 @@ class TQXElement : public QWidget, public TFormulaElement, public TFLObject {
   Q_OBJECT
 
  public:
-  // owner: the sheet's canvas for an instrument, the owning element for a
-  // sub-element. Appends the element to CurrentSheet's list.
+  // owner: the sheet's canvas. Appends the element to CurrentSheet's list.
   explicit TQXElement(QWidget* owner);
+  // A part of another element (a chart's curve input, a display's output):
+  // a sub-element in CurrentSheet's list after its owner, never shown, freed
+  // with its owner.
+  struct TPartOf {
+    TQXElement* Owner;
+  };
+  explicit TQXElement(TPartOf part);
   ~TQXElement() override;
 
   const TFLSet* KeySet = nullptr;
@@ -136,6 +142,9 @@ class TQXElement : public QWidget, public TFormulaElement, public TFLObject {
   // gathered: where most of an area changed, the area is repainted at once
   // (which repaints an element only when it is not marked opaque).
   void RepaintPart(const QRect& part);
+
+  // The element this one is a part of, or none.
+  TQXElement* Owner() const { return owner_; }
 
   // The element with this serial, or none (GUI thread).
   static TQXElement* FindBySerial(uint64_t serial);
@@ -226,6 +235,9 @@ class TQXElement : public QWidget, public TFormulaElement, public TFLObject {
   int32_t activateWaiting_ = 0;
   mutable std::atomic<bool> animBusy_{false};
   bool forgotten_ = false;  // DestroyAll took it out of every list already
+  TQXElement* owner_ = nullptr;
+  std::vector<TQXElement*> parts_;
+  void Init();
   // What DestroyAll and RetireAll share; answers the elements that are not
   // parts of another.
   static std::unordered_set<QObject*> ForgetAll(const std::vector<TQXElement*>& elements);
@@ -266,7 +278,7 @@ class TAttachedQXElement : public TQXElement {
   Q_OBJECT
 
  public:
-  explicit TAttachedQXElement(QWidget* owner) : TQXElement(owner) {}
+  explicit TAttachedQXElement(TPartOf part) : TQXElement(part) {}
   std::function<void(TAttachedQXElement&)> OnValue;
   std::function<void(TAttachedQXElement&)> OnStrValue;
   void SetValue(double value) override;

@@ -115,12 +115,27 @@ TSheet::TSheet(QWidget* runPage) : QScrollArea(runPage) {
 
 TSheet::~TSheet() {
   Clear();
+  // Those retired with the sheet and not freed yet go before the holder of
+  // their parts: each frees its own parts. Head first, each found at once.
+  const QObjectList retired = canvas_->children();
+  for (QObject* c : retired)
+    if (qobject_cast<TQXElement*>(c)) delete c;
   std::erase(SheetList, this);
   if (CurrentSheet == this) CurrentSheet = SheetList.empty() ? nullptr : SheetList.front();
 }
 
 QWidget* TSheet::Canvas() const {
   return canvas_;
+}
+
+// The toolkit walks every widget of the window, hidden or not, before each
+// rendering of a sheet and each hiding of one: a chart's eleven hidden
+// inputs would be most of what it walks. Held in one widget of the sheet's
+// own, not each a window: the toolkit sends every window a message of its
+// own on a change of language.
+QWidget* TSheet::PartsHolder() {
+  if (!partsHolder_) partsHolder_ = std::make_unique<QWidget>();
+  return partsHolder_.get();
 }
 
 void TSheet::UpdateExtent() {

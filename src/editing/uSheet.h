@@ -36,6 +36,9 @@ class TSheet : public QScrollArea, public TFLObject {
 
   // The widget the elements stand on (scrolls with the sheet).
   QWidget* Canvas() const;
+  // Where the parts of this sheet's elements live (a chart's curve inputs):
+  // a widget of its own, never shown and outside the window.
+  QWidget* PartsHolder();
   // Grows the scrollable area to the elements' extent.
   void UpdateExtent();
 
@@ -98,6 +101,7 @@ class TSheet : public QScrollArea, public TFLObject {
 
  private:
   TSheetCanvas* canvas_ = nullptr;
+  std::unique_ptr<QWidget> partsHolder_;
 };
 
 // Size of a sheet's scrolled area: the content, or more where the view

@@ -134,9 +134,7 @@ TQXAnalogDisp::TQXAnalogDisp(QWidget* owner) : TQXAnimElement(owner) {
   ChannelRole = RoleNumberIn;
   KeySet = ClassSet;
   InUpdateList = true;
-  OutElement = new TQXElement(this);
-  OutElement->IsSubElement = true;
-  OutElement->InUpdateList = false;
+  OutElement = new TQXElement(TPartOf{this});
   OutElement->ChannelRole = RoleOutput;
   OutElement->TypeName = "QXAnalogOut";
   OutElement->hide();

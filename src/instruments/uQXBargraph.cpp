@@ -239,9 +239,7 @@ TQXBargraph::TQXBargraph(QWidget* owner) : TQXAnimElement(owner) {
   ChannelRole = RoleNumberIn;
   KeySet = ClassSet;
   InUpdateList = true;
-  OutElement = new TQXElement(this);
-  OutElement->IsSubElement = true;
-  OutElement->InUpdateList = false;
+  OutElement = new TQXElement(TPartOf{this});
   OutElement->ChannelRole = RoleOutput;
   OutElement->TypeName = "QXBarGraphOut";
   OutElement->hide();

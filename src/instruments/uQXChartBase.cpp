@@ -752,9 +752,7 @@ TQXChartBase::TQXChartBase(QWidget* owner, bool pauseAfterCommand)
     curveAxis_[static_cast<size_t>(n)] = 1;
   }
 
-  ControlElement = new TAttachedQXElement(this);
-  ControlElement->IsSubElement = true;
-  ControlElement->InUpdateList = false;
+  ControlElement = new TAttachedQXElement(TPartOf{this});
   ControlElement->ChannelRole = RoleNumberOrTextIn;
   ControlElement->OnStrValue = [this](TAttachedQXElement&) { ControlCommand(); };
   ControlElement->hide();

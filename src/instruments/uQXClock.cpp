@@ -92,9 +92,7 @@ TQXClock::TQXClock(QWidget* owner) : TQXAnimElement(owner), Now(SystemTick) {
   SetFrameColor(kBoxColor);
   SetBckGndColor(kBoxColor);
   Denom = Tr("uqxclock.sclkdenom", "Taktausgabe").toStdString();
-  FormulaElement = new TQXElement(this);
-  FormulaElement->IsSubElement = true;
-  FormulaElement->InUpdateList = false;
+  FormulaElement = new TQXElement(TPartOf{this});
   FormulaElement->ChannelRole = RoleNumberIn;
   FormulaElement->Active = false;  // evaluated by time, never by frames
   FormulaElement->TypeName = "QXClockFormelCh";

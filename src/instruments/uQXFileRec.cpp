@@ -138,9 +138,7 @@ TQXFileRec::TQXFileRec(QWidget* owner) : TQXElement(owner) {
   Denom = Tr("uqxfilerec.srecdenom", "Rekorder").toStdString();
   Channels[0] = this;
   for (int32_t n = 2; n <= kMaxColumns; ++n) {
-    auto* c = new TQXElement(this);
-    c->IsSubElement = true;
-    c->InUpdateList = false;
+    auto* c = new TQXElement(TPartOf{this});
     c->ChannelRole = RoleNumberOrTextIn;
     c->TypeName = "QXFileRecCH" + std::to_string(n);
     // A column that never received anything records its value, the number 0.

@@ -66,9 +66,7 @@ TQXInOut::TQXInOut(QWidget* owner) : TQXElement(owner) {
   SetFrameColor(kBoxColor);
   SetBckGndColor(kBoxColor);
   Denom = Tr("uqxinout.siodenom", "E/A-Kanal").toStdString();
-  OutputElement = new TQXElement(this);
-  OutputElement->IsSubElement = true;
-  OutputElement->InUpdateList = false;
+  OutputElement = new TQXElement(TPartOf{this});
   OutputElement->ChannelRole = RoleOutput;
   OutputElement->TypeName = "QXInOutLineOut";
   OutputElement->hide();

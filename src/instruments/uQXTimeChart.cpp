@@ -223,9 +223,7 @@ TQXTimeChart::TQXTimeChart(QWidget* owner) : TQXChartBase(owner, true) {
   Changed.store(true);
   ControlElement->TypeName = "QXTimeChCntrlCH";
   for (int32_t n = 2; n <= kChartCurves; ++n) {
-    auto* c = new TQXElement(this);
-    c->IsSubElement = true;
-    c->InUpdateList = false;
+    auto* c = new TQXElement(TPartOf{this});
     c->ChannelRole = RoleNumberIn;
     c->Active = false;
     c->TypeName = "QXTimeChrtCH" + std::to_string(n);

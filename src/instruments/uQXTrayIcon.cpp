@@ -104,9 +104,7 @@ TQXTrayIcon::TQXTrayIcon(QWidget* owner) : TQXAnimElement(owner) {
   SetBckGndColor(kBoxColor);
   Denom = Tr("uqxtrayicon.straydenom", "Taskleistensymbol").toStdString();
   InitValue = 0;
-  OutputElement = new TQXElement(this);
-  OutputElement->IsSubElement = true;
-  OutputElement->InUpdateList = false;
+  OutputElement = new TQXElement(TPartOf{this});
   OutputElement->ChannelRole = RoleOutput;
   OutputElement->TypeName = "QXTrayIconLineOut";
   OutputElement->hide();

@@ -346,9 +346,7 @@ TQXXYChart::TQXXYChart(QWidget* owner) : TQXChartBase(owner, false) {
   ValueSourcesFollowBounds = false;
   ControlElement->TypeName = "QXXYChControlCH";
   for (int32_t n = 1; n <= kChartCurves; ++n) {
-    auto* c = new TQXElement(this);
-    c->IsSubElement = true;
-    c->InUpdateList = false;
+    auto* c = new TQXElement(TPartOf{this});
     c->ChannelRole = RoleNumberIn;
     c->TypeName = "QXXYChrtCH" + std::to_string(n);
     c->hide();

@@ -556,8 +556,7 @@ TEST_F(EditPanelTest, DeleteKeyOnlyFromTheSheetAreaAndOnlyInEditMode) {
 TEST_F(EditPanelTest, DeletingAParentTakesItsSubElementsOutOfEveryList) {
   auto* keep = Place(10, 10);
   auto* parent = Place(300, 10);
-  auto* part = new TQXElement(parent);
-  part->IsSubElement = true;
+  auto* part = new TQXElement(TQXElement::TPartOf{parent});
   const uint64_t parentSerial = parent->Serial();
   const uint64_t partSerial = part->Serial();
   Terminal->AddReader(7, parent);
@@ -582,8 +581,7 @@ TEST_F(EditPanelTest, ToFrontAndToBackKeepStackingEqualToTheListOrder) {
   auto* a = Place(10, 10);
   auto* b = Place(20, 20);
   auto* c = Place(30, 30);
-  auto* part = new TQXElement(b);
-  part->IsSubElement = true;
+  auto* part = new TQXElement(TQXElement::TPartOf{b});
   Panel().UpdateFrames();
   auto instruments = [] {
     std::vector<TQXElement*> v;

@@ -21,6 +21,7 @@
 #include "instruments/uQXTimeChart.h"
 #include "shell/uFileHandling.h"
 #include "shell/uMain.h"
+#include "shell/uSheetSelect.h"
 
 namespace qx {
 namespace {
@@ -112,8 +113,7 @@ TEST_F(SheetTest, ADeletedSheetLeavesAtOnceAndIsFreedAfterwards) {
 TEST_F(SheetTest, ClearRereadsTheListWhenAParentGoesBeforeItsParts) {
   auto* a = TQXNumericDisp::ElemCreate();
   auto* parent = TQXNumericDisp::ElemCreate();
-  auto* part = new TQXElement(parent);  // a sub-element stands in the list too
-  part->IsSubElement = true;
+  auto* part = new TQXElement(TQXElement::TPartOf{parent});  // stands in the list too
   auto* b = TQXNumericDisp::ElemCreate();
   // "To front" moved the parent behind its part in the list.
   auto& list = CurrentSheet->ElementList;
@@ -123,6 +123,34 @@ TEST_F(SheetTest, ClearRereadsTheListWhenAParentGoesBeforeItsParts) {
   CurrentSheet->Clear();
   EXPECT_TRUE(CurrentSheet->ElementList.empty());
   EXPECT_TRUE(CurrentSheet->Canvas()->findChildren<TQXElement*>().isEmpty());
+  EXPECT_TRUE(CurrentSheet->PartsHolder()->children().isEmpty());
+}
+
+// The parts of an instrument (a chart's curve and control inputs, a
+// display's output) are elements of its sheet that the window never holds,
+// whatever page is shown, and they go with their instrument.
+TEST_F(SheetTest, PartsStayOutOfTheWindowAndGoWithTheirInstrument) {
+  TMainForm* form = MainForm;
+  auto* chart = TQXTimeChart::ElemCreate();
+  auto* other = TQXTimeChart::ElemCreate();
+  std::vector<QPointer<TQXElement>> parts;
+  for (TQXElement* e : CurrentSheet->ElementList)
+    if (e->Owner() == chart) parts.emplace_back(e);
+  ASSERT_EQ(parts.size(), 10u);  // nine curves beside its own, and the control
+  for (int32_t page : {PageIndexEdit, PageIndexRun}) {
+    form->TabBar->SelectTab(page);
+    for (const QPointer<TQXElement>& p : parts) {
+      EXPECT_TRUE(p->IsSubElement);
+      EXPECT_EQ(p->Sheet, CurrentSheet);
+      EXPECT_FALSE(p->isVisible());
+      EXPECT_NE(p->window(), form->window());
+    }
+    EXPECT_TRUE(CurrentSheet->Canvas()->findChildren<TQXElement*>().contains(other));
+    EXPECT_EQ(CurrentSheet->Canvas()->findChildren<TQXElement*>().size(), 2);
+  }
+  TQXElement::DestroyAll({chart});
+  for (const QPointer<TQXElement>& p : parts) EXPECT_TRUE(p.isNull());
+  EXPECT_EQ(CurrentSheet->ElementList.size(), 11u);  // the other chart and its parts
 }
 
 // An element whose destructor takes another one of the sheet along.
