@@ -396,7 +396,17 @@ void TQXElement::ForEach(const std::function<void(TQXElement&)>& visit) {
   for (size_t s = 0; s < SheetList.size(); ++s) {
     // Copy: a visit may create or destroy elements.
     const std::vector<TQXElement*> list = SheetList[s]->ElementList;
-    for (TQXElement* e : list) visit(*e);
+    // Tens of thousands of elements lie all over memory, and a visit mostly
+    // reads a flag or two: read the elements ahead, or each visit waits for
+    // its own.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (i + kAhead < list.size()) {
+        const char* ahead = reinterpret_cast<const char*>(list[i + kAhead]);
+        for (size_t line = 0; line < 4; ++line) __builtin_prefetch(ahead + 64 * line);
+      }
+      visit(*list[i]);
+    }
   }
 }
 
