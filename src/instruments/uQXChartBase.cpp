@@ -216,8 +216,17 @@ struct TAxisAccess : QCPAxis {
 
 }  // namespace
 
+const std::vector<QCPAxis*>& TQXChartPlot::Axes() const {
+  if (axes_.empty()) {
+    const QList<QCPAxis*> all = axisRect()->axes();
+    axes_.assign(all.begin(), all.end());
+  }
+  return axes_;
+}
+
 void TQXChartPlot::ShareMarkMeasures() {
-  for (QCPAxis* axis : axisRect()->axes()) {
+  axes_.clear();  // axes were added
+  for (QCPAxis* axis : Axes()) {
     QCPAxisPainterPrivate*& held = TAxisAccess::Painter(*axis);
     if (!held || dynamic_cast<TSharedMarkPainter*>(held)) continue;
     auto* p = new TSharedMarkPainter(this);
@@ -527,8 +536,8 @@ void TQXChartPlot::mouseReleaseEvent(QMouseEvent* event) {
 
 std::vector<std::pair<bool, QCPRange>> TQXChartPlot::AxisStates() const {
   std::vector<std::pair<bool, QCPRange>> states;
-  // Through the bottom axis: looking the axis rectangle up walks the layout.
-  for (const QCPAxis* a : xAxis->axisRect()->axes()) states.emplace_back(a->visible(), a->range());
+  states.reserve(Axes().size());
+  for (const QCPAxis* a : Axes()) states.emplace_back(a->visible(), a->range());
   return states;
 }
 
@@ -593,14 +602,17 @@ class TNoMarks : public QCPAxisTicker {
 
 void TQXChartPlot::LayOut() {
   static const QSharedPointer<QCPAxisTicker> none = QSharedPointer<TNoMarks>::create();
-  std::vector<std::pair<QCPAxis*, QSharedPointer<QCPAxisTicker>>> hidden;
-  for (QCPAxis* a : xAxis->axisRect()->axes()) {
-    if (a->visible()) continue;
-    hidden.emplace_back(a, a->ticker());
+  // A chart's own axes, held without a list on the heap per layout.
+  constexpr size_t kMost = 16;
+  std::array<std::pair<QCPAxis*, QSharedPointer<QCPAxisTicker>>, kMost> hidden;
+  size_t count = 0;
+  for (QCPAxis* a : Axes()) {
+    if (a->visible() || count == kMost) continue;
+    hidden[count++] = {a, a->ticker()};
     a->setTicker(none);
   }
   QCustomPlot::updateLayout();
-  for (auto& [axis, marks] : hidden) axis->setTicker(marks);
+  for (size_t i = 0; i < count; ++i) hidden[i].first->setTicker(hidden[i].second);
 }
 
 namespace {

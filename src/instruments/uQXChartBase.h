@@ -213,6 +213,10 @@ class TQXChartPlot : public QCustomPlot {
   QCPAxis* OutermostValueAxis() const;
   int BottomStride() const;
   std::vector<QCPAxis*> leftOut_;
+  // Every axis, as the last sharing of mark measures found them: the
+  // component lists them anew from a table at every asking.
+  mutable std::vector<QCPAxis*> axes_;
+  const std::vector<QCPAxis*>& Axes() const;
   QSharedPointer<TThinnedTicker> bottom_;
   enum class TDrag { None, Zoom, Pan, PanX };
   TDrag drag_ = TDrag::None;
