@@ -129,10 +129,10 @@ QWidget* TSheet::Canvas() const {
 }
 
 // The toolkit walks every widget of the window, hidden or not, before each
-// rendering of a sheet and each hiding of one: a chart's eleven hidden
-// inputs would be most of what it walks. Held in one widget of the sheet's
-// own, not each a window: the toolkit sends every window a message of its
-// own on a change of language.
+// rendering of a sheet and each hiding of one: a chart's ten or eleven
+// hidden inputs would be most of what it walks. Held in one widget of the
+// sheet's own, not each a window: the toolkit sends every window a message
+// of its own on a change of language.
 QWidget* TSheet::PartsHolder() {
   if (!partsHolder_) partsHolder_ = std::make_unique<QWidget>();
   return partsHolder_.get();

@@ -137,7 +137,6 @@ TQXAnalogDisp::TQXAnalogDisp(QWidget* owner) : TQXAnimElement(owner) {
   OutElement = new TQXElement(TPartOf{this});
   OutElement->ChannelRole = RoleOutput;
   OutElement->TypeName = "QXAnalogOut";
-  OutElement->hide();
   Gauge = new TAnalogDisp(this, this);
   Gauge->show();
   NameLabelIn = NewLabel(this, Qt::AlignLeft);

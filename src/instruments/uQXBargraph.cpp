@@ -242,7 +242,6 @@ TQXBargraph::TQXBargraph(QWidget* owner) : TQXAnimElement(owner) {
   OutElement = new TQXElement(TPartOf{this});
   OutElement->ChannelRole = RoleOutput;
   OutElement->TypeName = "QXBarGraphOut";
-  OutElement->hide();
   Bar = new TBargraph(this, this);
   Bar->Position = 0.5;
   Bar->LightEffect = true;

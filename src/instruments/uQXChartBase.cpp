@@ -767,7 +767,6 @@ TQXChartBase::TQXChartBase(QWidget* owner, bool pauseAfterCommand)
   ControlElement = new TAttachedQXElement(TPartOf{this});
   ControlElement->ChannelRole = RoleNumberOrTextIn;
   ControlElement->OnStrValue = [this](TAttachedQXElement&) { ControlCommand(); };
-  ControlElement->hide();
 
   Chart = new TQXChartPlot(this);
   Chart->setBackground(ColorToQColor(0xF0F0F0));

@@ -96,7 +96,6 @@ TQXClock::TQXClock(QWidget* owner) : TQXAnimElement(owner), Now(SystemTick) {
   FormulaElement->ChannelRole = RoleNumberIn;
   FormulaElement->Active = false;  // evaluated by time, never by frames
   FormulaElement->TypeName = "QXClockFormelCh";
-  FormulaElement->hide();
   image_ = new QLabel(this);
   image_->setPixmap(ClockPicture());
   image_->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -144,7 +144,6 @@ TQXFileRec::TQXFileRec(QWidget* owner) : TQXElement(owner) {
     // A column that never received anything records its value, the number 0.
     c->ValueIsNumber.store(true);
     c->Active = n <= GetChannelQty();
-    c->hide();
     Channels[static_cast<size_t>(n - 1)] = c;
   }
   RowBuffer.MaxCount = kRowsPerHalf;

@@ -69,7 +69,6 @@ TQXInOut::TQXInOut(QWidget* owner) : TQXElement(owner) {
   OutputElement = new TQXElement(TPartOf{this});
   OutputElement->ChannelRole = RoleOutput;
   OutputElement->TypeName = "QXInOutLineOut";
-  OutputElement->hide();
   name_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
   input_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
   output_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);

@@ -227,7 +227,6 @@ TQXTimeChart::TQXTimeChart(QWidget* owner) : TQXChartBase(owner, true) {
     c->ChannelRole = RoleNumberIn;
     c->Active = false;
     c->TypeName = "QXTimeChrtCH" + std::to_string(n);
-    c->hide();
     CurveElements[static_cast<size_t>(n)] = c;
   }
   for (int32_t n = 1; n <= kChartCurves; ++n) {

@@ -107,7 +107,6 @@ TQXTrayIcon::TQXTrayIcon(QWidget* owner) : TQXAnimElement(owner) {
   OutputElement = new TQXElement(TPartOf{this});
   OutputElement->ChannelRole = RoleOutput;
   OutputElement->TypeName = "QXTrayIconLineOut";
-  OutputElement->hide();
   name_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
   source_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
   for (QLabel* l : {name_, source_}) {

@@ -349,7 +349,6 @@ TQXXYChart::TQXXYChart(QWidget* owner) : TQXChartBase(owner, false) {
     auto* c = new TQXElement(TPartOf{this});
     c->ChannelRole = RoleNumberIn;
     c->TypeName = "QXXYChrtCH" + std::to_string(n);
-    c->hide();
     CurveElements[static_cast<size_t>(n)] = c;
   }
   for (int32_t n = 1; n <= kChartCurves; ++n) {
