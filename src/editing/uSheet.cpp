@@ -88,6 +88,14 @@ QRect SheetRect(const QWidget* runPage) {
   return r;
 }
 
+// The instrument at the head of the canvas's children: freed in that order,
+// each leaves the list at its head and the next is found at once.
+QObject* FirstElementOn(const QWidget* canvas) {
+  for (QObject* c : canvas->children())
+    if (qobject_cast<TQXElement*>(c)) return c;
+  return nullptr;
+}
+
 }  // namespace
 
 QSize SheetExtent(QSize content, QSize view, QSize bars) {
@@ -116,10 +124,8 @@ TSheet::TSheet(QWidget* runPage) : QScrollArea(runPage) {
 TSheet::~TSheet() {
   Clear();
   // Those retired with the sheet and not freed yet go before the holder of
-  // their parts: each frees its own parts. Head first, each found at once.
-  const QObjectList retired = canvas_->children();
-  for (QObject* c : retired)
-    if (qobject_cast<TQXElement*>(c)) delete c;
+  // their parts: each frees its own parts.
+  while (QObject* retired = FirstElementOn(canvas_)) delete retired;
   std::erase(SheetList, this);
   if (CurrentSheet == this) CurrentSheet = SheetList.empty() ? nullptr : SheetList.front();
 }
@@ -267,16 +273,8 @@ class TSheetFreer final : public QObject {
     constexpr qint64 kBatchMs = 10;
     QElapsedTimer spent;
     spent.start();
-    QWidget* canvas = sheet_->Canvas();
-    // In the order of the canvas's children, each found at its head.
     while (spent.elapsed() < kBatchMs) {
-      QObject* next = nullptr;
-      for (QObject* c : canvas->children()) {
-        if (qobject_cast<TQXElement*>(c)) {
-          next = c;
-          break;
-        }
-      }
+      QObject* next = FirstElementOn(sheet_->Canvas());
       if (!next) {
         timer_.stop();
         sheet_->deleteLater();  // this freer with it

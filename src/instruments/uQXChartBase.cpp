@@ -602,17 +602,14 @@ class TNoMarks : public QCPAxisTicker {
 
 void TQXChartPlot::LayOut() {
   static const QSharedPointer<QCPAxisTicker> none = QSharedPointer<TNoMarks>::create();
-  // A chart's own axes, held without a list on the heap per layout.
-  constexpr size_t kMost = 16;
-  std::array<std::pair<QCPAxis*, QSharedPointer<QCPAxisTicker>>, kMost> hidden;
-  size_t count = 0;
+  std::vector<std::pair<QCPAxis*, QSharedPointer<QCPAxisTicker>>> hidden;
   for (QCPAxis* a : Axes()) {
-    if (a->visible() || count == kMost) continue;
-    hidden[count++] = {a, a->ticker()};
+    if (a->visible()) continue;
+    hidden.emplace_back(a, a->ticker());
     a->setTicker(none);
   }
   QCustomPlot::updateLayout();
-  for (size_t i = 0; i < count; ++i) hidden[i].first->setTicker(hidden[i].second);
+  for (auto& [axis, marks] : hidden) axis->setTicker(marks);
 }
 
 namespace {

@@ -23,7 +23,7 @@ void TakeBack(QWidget* w) {
 // The toolkit's walk for setUpdatesEnabled(false), less what is hidden: a
 // hidden widget paints nothing and marks nothing while hidden, and one shown
 // meanwhile marks itself as any would. The toolkit's walk also goes through
-// every hidden sheet and every hidden part of each instrument.
+// every hidden sheet and every hidden label of each instrument.
 void HoldBack(QWidget* w) {
   w->setAttribute(Qt::WA_UpdatesDisabled);
   for (QObject* o : w->children()) {

@@ -93,7 +93,7 @@ TEST_F(WholeRepaintTest, ChangeWholePaintsWhatTheChangeMarksOnceInOnePiece) {
 }
 
 // The hold goes through what is in sight only: a hidden widget (a sheet not
-// shown, an instrument's hidden parts) and all it holds keep their updates,
+// shown, an instrument's hidden label) and all it holds keep their updates,
 // and show as any would once shown.
 TEST_F(WholeRepaintTest, ChangeWholeLeavesHiddenWidgetsAlone) {
   TCell* hidden = inSight[5];
