@@ -316,7 +316,55 @@ void TQXChartPlot::RefreshData() {
   // The picture is made when the chart is painted: a chart out of sight
   // costs nothing, one covered but for a strip only that strip's drawing.
   Outdated();
-  update();
+  Repaint();
+}
+
+void TQXChartPlot::Repaint() {
+  if (QWidget* instrument = parentWidget())
+    instrument->update(geometry());
+  else
+    update();
+}
+
+void TQXChartPlot::Place(const QRect& area) {
+  setGeometry(area);
+  // A widget not shown is not told of its size.
+  FitViewport();
+}
+
+void TQXChartPlot::FitViewport() {
+  if (viewport() == rect()) return;
+  setViewport(rect());
+  Outdated();
+}
+
+void TQXChartPlot::PaintOn(QWidget& instrument, const QRegion& region) {
+  const QRegion own = (region & geometry()).translated(-pos());
+  if (own.isEmpty()) return;
+  QCPPainter painter(&instrument);
+  painter.translate(pos());
+  painter.setClipRegion(own);
+  PaintRegion(painter, own);
+}
+
+void TQXChartPlot::Mouse(QMouseEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      mousePressEvent(event);
+      break;
+    case QEvent::MouseMove:
+      mouseMoveEvent(event);
+      break;
+    case QEvent::MouseButtonRelease:
+      mouseReleaseEvent(event);
+      break;
+    default:
+      event->ignore();
+  }
+}
+
+void TQXChartPlot::Wheel(QWheelEvent* event) {
+  wheelEvent(event);
 }
 
 void TQXChartPlot::Outdated() {
@@ -325,13 +373,13 @@ void TQXChartPlot::Outdated() {
 }
 
 void TQXChartPlot::resizeEvent(QResizeEvent*) {
-  setViewport(rect());
-  Outdated();
+  // The toolkit still sends the size of a widget not shown before each
+  // rendering of the window; the component's own answer would replot.
+  FitViewport();
 }
 
-void TQXChartPlot::PaintStrip(const QRegion& region) {
+void TQXChartPlot::PaintStrip(QCPPainter& painter, const QRegion& region) {
   const QRect seen = region.boundingRect();
-  QCPPainter painter(this);
   const qreal dpr = painter.device()->devicePixelRatioF();
   // The same strip seen again (a sheet or page shown anew) is copied back
   // as it was drawn, while the chart stays as it was.
@@ -511,7 +559,7 @@ void TQXChartPlot::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->pos();
   if (drag_ == TDrag::Zoom) {
     last_ = p;
-    update();
+    Repaint();
   } else if (drag_ == TDrag::Pan || drag_ == TDrag::PanX) {
     PanBy(p - last_, drag_ == TDrag::PanX);
     last_ = p;
@@ -721,24 +769,41 @@ void TQXChartPlot::wheelEvent(QWheelEvent* event) {
 }
 
 void TQXChartPlot::paintEvent(QPaintEvent* event) {
+  QCPPainter painter(this);
+  PaintRegion(painter, event->region());
+}
+
+void TQXChartPlot::PaintRegion(QCPPainter& painter, const QRegion& region) {
+  // The window went to a screen of another pixel density.
+  if (const double dpr = devicePixelRatioF(); !qFuzzyCompare(mBufferDevicePixelRatio, dpr)) {
+    setBufferDevicePixelRatio(dpr);
+    Outdated();
+  }
   // A replot queued by the plot itself is made here as well.
   if (mReplotQueued) Outdated();
   if (stale_ && !mReplotting) {
-    if (MostlyCovered(event->region())) {
-      PaintStrip(event->region());
+    if (MostlyCovered(region)) {
+      PaintStrip(painter, region);
     } else {
       stale_ = false;
       replot(rpQueuedRefresh);
-      QCustomPlot::paintEvent(event);
+      DrawBuffers(painter);
     }
   } else {
-    QCustomPlot::paintEvent(event);
+    DrawBuffers(painter);
   }
   if (drag_ != TDrag::Zoom) return;
-  QPainter p(this);
-  p.setPen(QPen(Qt::black, 2));
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(QRect(press_, last_).normalized());
+  painter.save();
+  painter.setPen(QPen(Qt::black, 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRect(press_, last_).normalized());
+  painter.restore();
+}
+
+void TQXChartPlot::DrawBuffers(QCPPainter& painter) {
+  if (mBackgroundBrush.style() != Qt::NoBrush) painter.fillRect(mViewport, mBackgroundBrush);
+  drawBackground(&painter);
+  for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : mPaintBuffers) buffer->draw(&painter);
 }
 
 // ---- the element base --------------------------------------------------------
@@ -804,7 +869,7 @@ TQXChartBase::TQXChartBase(QWidget* owner, bool pauseAfterCommand)
   NameLabel->move(8, 8);
   NameLabel->hide();
 
-  Chart->show();
+  Chart->hide();  // painted by the instrument
   SetBckGndColor(0xF0F0F0);
   resize(300, 200);
   ApplyAxisQty();
@@ -1014,11 +1079,69 @@ void TQXChartBase::PanelResize() {
   if (!Chart) return;  // during construction
   const int fw = FrameWidth, w = width(), h = height();
   if (LabelHeight > 0)
-    Chart->setGeometry(fw, fw + LabelHeight + 5, std::max(0, w - 2 * fw),
-                       std::max(0, h - 2 * fw - LabelHeight - 6));
+    Chart->Place(QRect(fw, fw + LabelHeight + 5, std::max(0, w - 2 * fw),
+                       std::max(0, h - 2 * fw - LabelHeight - 6)));
   else
-    Chart->setGeometry(fw, fw, std::max(0, w - 2 * fw), std::max(0, h - 2 * fw));
+    Chart->Place(QRect(fw, fw, std::max(0, w - 2 * fw), std::max(0, h - 2 * fw)));
   NameLabel->setGeometry(fw + 6, fw + 3, std::max(0, w - 2 * fw - 6), LabelHeight);
+}
+
+void TQXChartBase::paintEvent(QPaintEvent* event) {
+  {
+    QPainter p(this);
+    // The plot paints all of its rectangle.
+    p.setClipRegion(event->region() - Chart->geometry());
+    PaintFrame(p);
+  }
+  Chart->PaintOn(*this, event->region());
+}
+
+QMouseEvent TQXChartBase::OnPlot(const QMouseEvent& event) const {
+  return QMouseEvent(event.type(), event.position() - QPointF(Chart->pos()),
+                     event.scenePosition(), event.globalPosition(), event.button(),
+                     event.buttons(), event.modifiers(), event.pointingDevice());
+}
+
+void TQXChartBase::mousePressEvent(QMouseEvent* event) {
+  plotPressed_ = Chart->geometry().contains(event->position().toPoint());
+  if (!plotPressed_) return TQXElement::mousePressEvent(event);
+  QMouseEvent e = OnPlot(*event);
+  Chart->Mouse(&e);
+  event->setAccepted(e.isAccepted());
+}
+
+void TQXChartBase::mouseMoveEvent(QMouseEvent* event) {
+  if (!plotPressed_) return TQXElement::mouseMoveEvent(event);
+  QMouseEvent e = OnPlot(*event);
+  Chart->Mouse(&e);
+  event->setAccepted(e.isAccepted());
+}
+
+void TQXChartBase::mouseReleaseEvent(QMouseEvent* event) {
+  if (!std::exchange(plotPressed_, false)) return TQXElement::mouseReleaseEvent(event);
+  QMouseEvent e = OnPlot(*event);
+  Chart->Mouse(&e);
+  event->setAccepted(e.isAccepted());
+}
+
+void TQXChartBase::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second press of a double click does nothing on the plot; its
+  // release is the plot's.
+  plotPressed_ = Chart->geometry().contains(event->position().toPoint());
+  if (plotPressed_)
+    event->accept();
+  else
+    TQXElement::mouseDoubleClickEvent(event);
+}
+
+void TQXChartBase::wheelEvent(QWheelEvent* event) {
+  if (!Chart->geometry().contains(event->position().toPoint()))
+    return TQXElement::wheelEvent(event);
+  QWheelEvent e(event->position() - QPointF(Chart->pos()), event->globalPosition(),
+                event->pixelDelta(), event->angleDelta(), event->buttons(), event->modifiers(),
+                event->phase(), event->inverted(), event->source(), event->pointingDevice());
+  Chart->Wheel(&e);
+  event->setAccepted(e.isAccepted());
 }
 
 // ---- accessors -------------------------------------------------------------------

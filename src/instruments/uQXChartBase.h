@@ -99,9 +99,6 @@ struct TChartListingTexts {
 
 // ---- the plot ----
 
-// Zoom by left drag (a click restores the full extent), Ctrl+wheel zoom,
-// pan by right drag (horizontal only with Ctrl). The view is the x range
-// and the part ViewG of the vertical graph units 0..1.
 // Hands on the marks of the ticker it wraps, with only every Stride-th text
 // kept: the bottom axis of a narrow plot would otherwise run its numbers
 // together ("0 4 8 121620").
@@ -116,6 +113,13 @@ class TThinnedTicker : public QCPAxisTicker {
                 QVector<QString>* tickLabels) override;
 };
 
+// Zoom by left drag (a click restores the full extent), Ctrl+wheel zoom,
+// pan by right drag (horizontal only with Ctrl). The view is the x range
+// and the part ViewG of the vertical graph units 0..1.
+// The plot is never shown as a widget of its own: its instrument paints it
+// and hands it the mouse. A shown widget more per chart would be shown,
+// hidden, walked and painted apart with every sheet and page a panel of
+// them shows.
 class TQXChartPlot : public QCustomPlot {
   Q_OBJECT
 
@@ -164,6 +168,14 @@ class TQXChartPlot : public QCustomPlot {
   // The picture kept for painting is older than the chart: the chart was
   // only drawn straight into strips seen since.
   bool PictureStale() const { return stale_; }
+  // Its place in the instrument.
+  void Place(const QRect& area);
+  // Paints what of region (the instrument's coordinates) the plot covers
+  // onto the instrument.
+  void PaintOn(QWidget& instrument, const QRegion& region);
+  // Mouse and wheel events in the plot's coordinates.
+  void Mouse(QMouseEvent* event);
+  void Wheel(QWheelEvent* event);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -183,7 +195,15 @@ class TQXChartPlot : public QCustomPlot {
   bool MostlyCovered(const QRegion& seen) const;
   // Paints the strip seen from its picture, drawn anew where the chart
   // changed since.
-  void PaintStrip(const QRegion& region);
+  void PaintStrip(QCPPainter& painter, const QRegion& region);
+  // Paints region (the plot's coordinates).
+  void PaintRegion(QCPPainter& painter, const QRegion& region);
+  // The picture the last replot left.
+  void DrawBuffers(QCPPainter& painter);
+  // Asks its instrument to paint it anew.
+  void Repaint();
+  // The component draws within the widget's size.
+  void FitViewport();
   // Draws the chart as it is now, within seen.
   void DrawSeen(QCPPainter& painter, const QRect& seen);
   struct {
@@ -360,6 +380,12 @@ class TQXChartBase : public TQXElement {
   virtual TQXElement* CurveInput(int32_t n) const = 0;
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   // Whether the chart's own formula must be valid for the valid frame
   // colour (the XY chart's X input).
   virtual bool OwnInputRequired() const = 0;
@@ -390,6 +416,10 @@ class TQXChartBase : public TQXElement {
   std::array<TFontDesc, kChartAxes + 1> titleFont_{};
   TFontDesc font_;
   TColor curveBack_ = 0xFFFFFF;
+  // A press landed on the plot: the drag is the plot's to its release.
+  bool plotPressed_ = false;
+  // An event of the instrument as the plot's own.
+  QMouseEvent OnPlot(const QMouseEvent& event) const;
 };
 
 // ---- key-set pieces ----

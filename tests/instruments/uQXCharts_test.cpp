@@ -468,7 +468,7 @@ TEST_F(ChartTest, LaidOutWhenFirstShownAndTheSameWhateverCameBefore) {
     ProcessFor(50);
     EXPECT_EQ(layouts, 0) << xy;
     hidden->show();
-    hidden->Chart->repaint();
+    hidden->repaint();
     EXPECT_GE(layouts, 1) << xy;
     delete hidden;
 
@@ -477,16 +477,16 @@ TEST_F(ChartTest, LaidOutWhenFirstShownAndTheSameWhateverCameBefore) {
         SCOPED_TRACE(testing::Message() << (xy ? "XY " : "time ") << target.what << " after "
                                         << before.what);
         std::unique_ptr<TQXChartBase> first(make(before, xy));
-        first->Chart->repaint();
+        first->repaint();
         std::unique_ptr<TQXChartBase> c(make(target, xy));
         int n = 0;
         QObject::connect(c->Chart, &QCustomPlot::afterLayout, [&n] { ++n; });
-        c->Chart->repaint();
+        c->repaint();
         // Axes left out for want of room take a layout each.
         if (&before == &target && c->Chart->LeftOut().empty()) EXPECT_EQ(n, 1);
         const QImage shown = c->Chart->grab().toImage();
         c->Chart->Refresh();  // laid out anew, from the layout it has
-        c->Chart->repaint();
+        c->repaint();
         EXPECT_EQ(shown, c->Chart->grab().toImage());
       }
     }
