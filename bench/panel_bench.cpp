@@ -28,7 +28,8 @@
 // times only those figures (the others still run, untimed), for a profile.
 // QX_PERF_CTL and QX_PERF_ACK name perf's control and answer pipes
 // (perf record --delay=-1 --control=fifo:CTL,ACK): perf then samples only
-// while a figure is timed.
+// while a figure is timed. Under callgrind (--collect-atstart=no) only the
+// timed figures are counted.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -46,6 +47,11 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define QX_CALLGRIND 1
+#endif
 
 #include "GuiBenchMain.h"
 #include "editing/uCopyPaste.h"
@@ -105,6 +111,11 @@ void Settle() {
 }
 
 void PerfCtl(const char* what) {
+#if QX_CALLGRIND
+  // Under valgrind --tool=callgrind --collect-atstart=no: counts only the
+  // timed figures, in instructions, whatever else the machine is doing.
+  CALLGRIND_TOGGLE_COLLECT;
+#endif
   const char* ctl = std::getenv("QX_PERF_CTL");
   if (!ctl) return;
   FILE* c = std::fopen(ctl, "w");
@@ -134,6 +145,16 @@ void ShowPage(int32_t page) {
   Settle();
 }
 
+// The key of a kind's own channel formula; empty for the lookup table,
+// which has none.
+std::string FormulaKey(const std::string& kind) {
+  static const std::map<std::string, std::string> keys = {
+      {"QXTIMECHART", "source1"}, {"QXXYCHART", "sourceX"},  {"QXINOUT", "inSource"},
+      {"QXBarGraph", "inSource"}, {"QXCLOCK", "outSource"}, {"QXLUT", ""}};
+  const auto it = keys.find(kind);
+  return it == keys.end() ? "source" : it->second;
+}
+
 // The project as a short script writes it.
 std::string PanelFile(const std::string& kind, TSize size) {
   static QTemporaryDir dir;
@@ -148,8 +169,10 @@ std::string PanelFile(const std::string& kind, TSize size) {
     f << "QXSHEET\r\nname \"S" << s + 1 << "\"\r\n";
     for (int i = 0; i < size.PerSheet; ++i, ++n) {
       const std::string& k = kind == kMixed ? kKinds[static_cast<size_t>(n) % kKinds.size()] : kind;
-      f << k << "\r\ndenom \"E" << n << "\"\r\nsource \"#" << 1 + n % 900
-        << "\"\r\nposition x=" << 30 * (i % 40) << " y=" << 25 * (i / 40) << "\r\n";
+      f << k << "\r\ndenom \"E" << n << "\"\r\n";
+      if (const std::string key = FormulaKey(k); !key.empty())
+        f << key << " \"#" << 1 + n % 900 << "\"\r\n";
+      f << "position x=" << 30 * (i % 40) << " y=" << 25 * (i / 40) << "\r\n";
     }
   }
   return name;
@@ -158,7 +181,9 @@ std::string PanelFile(const std::string& kind, TSize size) {
 class TOpenAnswer : public TDialogProvider {
  public:
   std::string File;
-  void Message(QWidget*, const QString&) override {}
+  // Every line of the panel is read: a message would say one was not.
+  void Message(QWidget*, const QString& text) override { Messages.push_back(text.toStdString()); }
+  std::vector<std::string> Messages;
   bool Question(QWidget*, const QString&) override { return false; }
   TSaveChoice SaveQuestion(QWidget*, const QString&) override { return TSaveChoice::Discard; }
   std::optional<TColor> ChooseColor(QWidget*, TColor) override { return std::nullopt; }
@@ -170,6 +195,12 @@ class TOpenAnswer : public TDialogProvider {
 
 // File > Open with the dialog answered, without the progress page's closing
 // pause (the same for every panel).
+// What the last open said (empty: nothing, every line was read).
+std::string& OpenMessage() {
+  static std::string text;
+  return text;
+}
+
 void OpenOnly(const std::string& file) {
   TOpenAnswer answer;
   answer.File = file;
@@ -179,6 +210,7 @@ void OpenOnly(const std::string& file) {
   Settle();
   FormLoadSave->ClosePauseMs = 200;
   SetDialogProvider(nullptr);
+  OpenMessage() = answer.Messages.empty() ? std::string() : answer.Messages.front();
 }
 
 // QX_PANEL_ONLY: the figures to time (a comma list), to look at one alone.
@@ -257,8 +289,8 @@ void MeasurePanel(benchmark::State& state, const std::string& kind, TSize size) 
       CloseProject();
       ShowPage(PageIndexEdit);
       time("open_edit", [&file] { OpenOnly(file); });
-      if (Instruments() != total) {
-        state.SkipWithError("not every instrument loaded");
+      if (Instruments() != total || !OpenMessage().empty()) {
+        state.SkipWithError(("not every instrument loaded: " + OpenMessage()).c_str());
         return;
       }
 
