@@ -414,6 +414,16 @@ TEST_F(ChartTest, EditFrameShowsTheChartAsItIsNow) {
     const QImage fresh = c->grab().toImage();
     EXPECT_EQ(frame.convertToFormat(QImage::Format_RGB32),
               fresh.convertToFormat(QImage::Format_RGB32));
+    // The plot is in the picture: most of its plotting area is the curves'
+    // background (the grid and the marks cross the rest).
+    const QRect area = c->Chart->axisRect()->rect().translated(c->Chart->pos());
+    const QRgb back = ColorToQRgb(c->GetCurveBackColor());
+    int same = 0, all = 0;
+    for (int y = area.top() + 4; y < area.bottom() - 4; y += 3)
+      for (int x = area.left() + 4; x < area.right() - 4; x += 3, ++all)
+        same += (fresh.pixel(x, y) & 0xFFFFFFu) == (back & 0xFFFFFFu) ? 1 : 0;
+    EXPECT_GT(all, 100);
+    EXPECT_GT(same, all / 2);
     // Only the axes in use show; their marks span the range.
     int shown = 0;
     for (QCPAxis* a : c->Chart->axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight))
