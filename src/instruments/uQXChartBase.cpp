@@ -347,24 +347,8 @@ void TQXChartPlot::PaintOn(QWidget& instrument, const QRegion& region) {
   PaintRegion(painter, own);
 }
 
-void TQXChartPlot::Mouse(QMouseEvent* event) {
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-      mousePressEvent(event);
-      break;
-    case QEvent::MouseMove:
-      mouseMoveEvent(event);
-      break;
-    case QEvent::MouseButtonRelease:
-      mouseReleaseEvent(event);
-      break;
-    default:
-      event->ignore();
-  }
-}
-
-void TQXChartPlot::Wheel(QWheelEvent* event) {
-  wheelEvent(event);
+bool TQXChartPlot::HandOver(QEvent* event) {
+  return QCustomPlot::event(event);
 }
 
 void TQXChartPlot::Outdated() {
@@ -1096,42 +1080,35 @@ void TQXChartBase::paintEvent(QPaintEvent* event) {
   Chart->PaintOn(*this, event->region());
 }
 
-QMouseEvent TQXChartBase::OnPlot(const QMouseEvent& event) const {
-  return QMouseEvent(event.type(), event.position() - QPointF(Chart->pos()),
-                     event.scenePosition(), event.globalPosition(), event.button(),
-                     event.buttons(), event.modifiers(), event.pointingDevice());
+void TQXChartBase::ToPlot(QMouseEvent* event) {
+  QMouseEvent e(event->type(), event->position() - QPointF(Chart->pos()), event->scenePosition(),
+                event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+                event->pointingDevice());
+  Chart->HandOver(&e);
+  event->setAccepted(e.isAccepted());
 }
 
 void TQXChartBase::mousePressEvent(QMouseEvent* event) {
   plotPressed_ = Chart->geometry().contains(event->position().toPoint());
   if (!plotPressed_) return TQXElement::mousePressEvent(event);
-  QMouseEvent e = OnPlot(*event);
-  Chart->Mouse(&e);
-  event->setAccepted(e.isAccepted());
+  ToPlot(event);
+}
+
+void TQXChartBase::mouseDoubleClickEvent(QMouseEvent* event) {
+  // A double click's second press.
+  plotPressed_ = Chart->geometry().contains(event->position().toPoint());
+  if (!plotPressed_) return TQXElement::mouseDoubleClickEvent(event);
+  ToPlot(event);
 }
 
 void TQXChartBase::mouseMoveEvent(QMouseEvent* event) {
   if (!plotPressed_) return TQXElement::mouseMoveEvent(event);
-  QMouseEvent e = OnPlot(*event);
-  Chart->Mouse(&e);
-  event->setAccepted(e.isAccepted());
+  ToPlot(event);
 }
 
 void TQXChartBase::mouseReleaseEvent(QMouseEvent* event) {
   if (!std::exchange(plotPressed_, false)) return TQXElement::mouseReleaseEvent(event);
-  QMouseEvent e = OnPlot(*event);
-  Chart->Mouse(&e);
-  event->setAccepted(e.isAccepted());
-}
-
-void TQXChartBase::mouseDoubleClickEvent(QMouseEvent* event) {
-  // The second press of a double click does nothing on the plot; its
-  // release is the plot's.
-  plotPressed_ = Chart->geometry().contains(event->position().toPoint());
-  if (plotPressed_)
-    event->accept();
-  else
-    TQXElement::mouseDoubleClickEvent(event);
+  ToPlot(event);
 }
 
 void TQXChartBase::wheelEvent(QWheelEvent* event) {
@@ -1140,7 +1117,7 @@ void TQXChartBase::wheelEvent(QWheelEvent* event) {
   QWheelEvent e(event->position() - QPointF(Chart->pos()), event->globalPosition(),
                 event->pixelDelta(), event->angleDelta(), event->buttons(), event->modifiers(),
                 event->phase(), event->inverted(), event->source(), event->pointingDevice());
-  Chart->Wheel(&e);
+  Chart->HandOver(&e);
   event->setAccepted(e.isAccepted());
 }
 

@@ -173,9 +173,9 @@ class TQXChartPlot : public QCustomPlot {
   // Paints what of region (the instrument's coordinates) the plot covers
   // onto the instrument.
   void PaintOn(QWidget& instrument, const QRegion& region);
-  // Mouse and wheel events in the plot's coordinates.
-  void Mouse(QMouseEvent* event);
-  void Wheel(QWheelEvent* event);
+  // An event of its instrument's, in the plot's coordinates, dispatched to
+  // the plot's handlers as the toolkit dispatches one of its own.
+  bool HandOver(QEvent* event);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -418,8 +418,8 @@ class TQXChartBase : public TQXElement {
   TColor curveBack_ = 0xFFFFFF;
   // A press landed on the plot: the drag is the plot's to its release.
   bool plotPressed_ = false;
-  // An event of the instrument as the plot's own.
-  QMouseEvent OnPlot(const QMouseEvent& event) const;
+  // Hands a mouse event of the instrument to the plot.
+  void ToPlot(QMouseEvent* event);
 };
 
 // ---- key-set pieces ----
