@@ -493,7 +493,9 @@ TEST_F(ChartTest, LaidOutWhenFirstShownAndTheSameWhateverCameBefore) {
         QObject::connect(c->Chart, &QCustomPlot::afterLayout, [&n] { ++n; });
         c->repaint();
         // Axes left out for want of room take a layout each.
-        if (&before == &target && c->Chart->LeftOut().empty()) EXPECT_EQ(n, 1);
+        if (&before == &target && c->Chart->LeftOut().empty()) {
+          EXPECT_EQ(n, 1);
+        }
         const QImage shown = c->Chart->grab().toImage();
         c->Chart->Refresh();  // laid out anew, from the layout it has
         c->repaint();
