@@ -5,9 +5,14 @@
 // every panel the run prints what the user waits for, each up to the window
 // painted and idle:
 //   open_edit, open_run   File > Open (dialog answered) on the Edit / Run page
+//   cmdline               the program itself started from the command line
+//                         with the panel, until its window shows the panel
+//                         and answers (X server, see below)
 //   edit_first            the first click on another sheet's tab after
 //                         open, on the Edit page
 //   edit_sheet, run_sheet a sheet tab clicked on the Edit / Run page
+//   chan_open, chan_close the channel list ("Kanalliste") opened on the Edit
+//                         page, and closed by a click on the empty sheet
 //   run_edit, edit_run    Run -> Edit and Edit -> Run
 //   page                  Terminal -> Run
 //   lang                  the language switch on the Run page
@@ -16,9 +21,19 @@
 //                         the window answering with the next sheet shown
 //   sheet_free            the same, up to its instruments freed
 //   paste, del_one        Ctrl+V of one instrument, Delete of one
+//   close                 the program of cmdline closed as the window
+//                         manager's close button closes it, until the
+//                         process has ended (everything freed and joined)
 // in milliseconds (the minimum over the rounds), and for every kind the same
 // figure as a ratio to the panel of numeric displays of that size ("_x").
 // The numeric panels run first for that reason: filter with care.
+//
+// cmdline and close run the program itself (build/quillex) in a child
+// process on an X server of the benchmark's own (Xvfb, with openbox where
+// installed): its window answers when it has taken the panel's title and
+// answered two pings (_NET_WM_PING) in turn, the way a window manager asks
+// whether a window answers; close sends the window manager's close message
+// (WM_DELETE_WINDOW).
 //
 // ChartsIdle/N: N time charts (or, as the floor, N numeric displays) on one
 // sheet, connected with no frame arriving: the processor time the program
@@ -28,14 +43,16 @@
 // times only those figures (the others still run, untimed), for a profile.
 // QX_PERF_CTL and QX_PERF_ACK name perf's control and answer pipes
 // (perf record --delay=-1 --control=fifo:CTL,ACK): perf then samples only
-// while a figure is timed. Under callgrind (--collect-atstart=no) only the
-// timed figures are counted.
+// while a figure is timed (the child process of cmdline and close too).
+// Under callgrind (--collect-atstart=no) only the timed figures of this
+// process are counted, not the child's.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -54,6 +71,7 @@
 #endif
 
 #include "GuiBenchMain.h"
+#include "ProgramWindow.h"
 #include "editing/uCopyPaste.h"
 #include "editing/uEditPanel.h"
 #include "editing/uQXControls.h"
@@ -110,12 +128,15 @@ void Settle() {
   }
 }
 
-void PerfCtl(const char* what) {
-#if QX_CALLGRIND
-  // Under valgrind --tool=callgrind --collect-atstart=no: counts only the
-  // timed figures, in instructions, whatever else the machine is doing.
-  CALLGRIND_TOGGLE_COLLECT;
-#endif
+// QX_PANEL_ONLY: the figures to time (a comma list), to look at one alone.
+bool Wanted(const std::string& figure) {
+  const char* only = std::getenv("QX_PANEL_ONLY");
+  if (!only) return true;
+  const std::string list = std::string(",") + only + ",";
+  return list.find("," + figure + ",") != std::string::npos;
+}
+
+void PerfFifo(const char* what) {
   const char* ctl = std::getenv("QX_PERF_CTL");
   if (!ctl) return;
   FILE* c = std::fopen(ctl, "w");
@@ -127,6 +148,21 @@ void PerfCtl(const char* what) {
     std::fread(b, 1, 5, a);
     std::fclose(a);
   }
+}
+
+void PerfCtl(const char* what) {
+#if QX_CALLGRIND
+  // Under valgrind --tool=callgrind --collect-atstart=no: counts only the
+  // timed figures, in instructions, whatever else the machine is doing.
+  CALLGRIND_TOGGLE_COLLECT;
+#endif
+  PerfFifo(what);
+}
+
+// Around the child program's figures: perf follows the child; callgrind
+// would count this process waiting.
+void PerfChild(const char* figure, bool on) {
+  if (Wanted(figure)) PerfFifo(on ? "enable\n" : "disable\n");
 }
 
 template <class F>
@@ -149,7 +185,7 @@ void ShowPage(int32_t page) {
 // which has none.
 std::string FormulaKey(const std::string& kind) {
   static const std::map<std::string, std::string> keys = {
-      {"QXTIMECHART", "source1"}, {"QXXYCHART", "sourceX"},  {"QXINOUT", "inSource"},
+      {"QXTIMECHART", "source1"}, {"QXXYCHART", "sourceX"}, {"QXINOUT", "inSource"},
       {"QXBarGraph", "inSource"}, {"QXCLOCK", "outSource"}, {"QXLUT", ""}};
   const auto it = keys.find(kind);
   return it == keys.end() ? "source" : it->second;
@@ -213,12 +249,15 @@ void OpenOnly(const std::string& file) {
   OpenMessage() = answer.Messages.empty() ? std::string() : answer.Messages.front();
 }
 
-// QX_PANEL_ONLY: the figures to time (a comma list), to look at one alone.
-bool Wanted(const std::string& figure) {
-  const char* only = std::getenv("QX_PANEL_ONLY");
-  if (!only) return true;
-  const std::string list = std::string(",") + only + ",";
-  return list.find("," + figure + ",") != std::string::npos;
+// A click on the empty sheet on the Edit page (it closes the channel list).
+void ClickEmptySheet() {
+  QWidget* panel = CurrentSheet->EditPanel;
+  const QPointF at(5, panel->height() - 5);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, at, panel->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &e);
+  }
 }
 
 void CloseProject() {
@@ -241,6 +280,24 @@ struct TSamples {
 
 using TFigures = std::map<std::string, TSamples>;
 
+// cmdline and close: the program itself, once a round. False, and why in
+// error, where the program failed; without an X server the two figures are
+// left out (said once).
+bool ProgramFigures(const std::string& file, TFigures& fig, std::string& error) {
+  static bool noScreen = false;
+  if (noScreen) return true;
+  if (std::string why; !bench::ScreenReady(why)) {
+    noScreen = true;
+    std::fprintf(stderr, "panel_bench: no cmdline and close figures: %s\n", why.c_str());
+    return true;
+  }
+  bench::TProgramTimes t;
+  if (!bench::TimeProgram(QX_PROGRAM, file, t, error, &PerfChild)) return false;
+  if (Wanted("cmdline")) fig["cmdline"].V.push_back(t.StartMs);
+  if (Wanted("close")) fig["close"].V.push_back(t.CloseMs);
+  return true;
+}
+
 // The numeric panels' minima, by size and figure.
 std::map<std::string, double>& NumericFloor() {
   static std::map<std::string, double> m;
@@ -259,8 +316,9 @@ std::vector<TPanelRow>& Rows() {
 
 // The figures in the order the user meets them.
 const std::vector<std::string> kFigures = {
-    "open_edit", "open_run", "edit_first", "edit_sheet", "run_sheet",  "run_edit", "edit_run",
-    "page",      "lang",     "new",        "sheet_del",  "sheet_free", "paste",    "del_one"};
+    "open_edit",  "open_run",  "cmdline",    "edit_first", "edit_sheet", "chan_open",
+    "chan_close", "run_sheet", "run_edit",   "edit_run",   "page",       "lang",
+    "new",        "sheet_del", "sheet_free", "paste",      "del_one",    "close"};
 
 std::string SizeName(TSize size) {
   return std::to_string(size.PerSheet) + "x" + std::to_string(size.Sheets);
@@ -299,6 +357,18 @@ void MeasurePanel(benchmark::State& state, const std::string& kind, TSize size) 
       time("edit_sheet", [] { SheetTabs->SelectTab(0); });
       time("edit_sheet", [] { SheetTabs->SelectTab(1); });
       time("edit_sheet", [] { SheetTabs->SelectTab(0); });
+
+      // The channel list beside the sheet, opened from the ribbon and closed
+      // by a click on the empty sheet.
+      for (int i = 0; i < 2; ++i) {
+        time("chan_open", [] { MainForm->ButtonKanallisteClick(); });
+        const bool shown = !MainForm->PanelChannelArea->isHidden();
+        time("chan_close", [] { ClickEmptySheet(); });
+        if (!shown || !MainForm->PanelChannelArea->isHidden()) {
+          state.SkipWithError("the channel list did not open and close");
+          return;
+        }
+      }
 
       time("edit_run", [] { MainForm->TabBar->SelectTab(PageIndexRun); });
       time("run_sheet", [] { SheetTabs->SelectTab(1); });
@@ -342,6 +412,15 @@ void MeasurePanel(benchmark::State& state, const std::string& kind, TSize size) 
 
       FileHandling->MarkUnchanged();
       time("new", [] { FileHandling->New(); });
+
+      // The program itself, from the command line with the panel to its
+      // close.
+      if (Wanted("cmdline") || Wanted("close")) {
+        if (std::string error; !ProgramFigures(file, fig, error)) {
+          state.SkipWithError(("the program from the command line: " + error).c_str());
+          return;
+        }
+      }
     }
   }
   CloseProject();
