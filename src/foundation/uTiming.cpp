@@ -44,7 +44,6 @@ TCompareTimer::TCompareTimer(TVirtualTickcount64* counter) {
   }
   counter_ = counter;
   onTimer_ = &TCompareTimer::IdleTimer;
-  thread_ = std::thread([this] { Execute(); });
 }
 
 TCompareTimer::~TCompareTimer() {
@@ -81,7 +80,11 @@ void TCompareTimer::SetOnTimer(TTimerEvent handler) {
 }
 
 void TCompareTimer::SetEnabled(bool on) {
-  Wake([this, on] { enabled_.store(on); });
+  Wake([this, on] {
+    enabled_.store(on);
+    // Started under the lock it first takes: it sees every field as set.
+    if (on && !terminated_ && !thread_.joinable()) thread_ = std::thread([this] { Execute(); });
+  });
 }
 
 void TCompareTimer::DisableAndWait() {

@@ -79,9 +79,11 @@ class TCompareTimer {
   // Elapsed: ms since (re)start, pauses excluded. Runs on the timer thread.
   using TTimerEvent = std::function<void(uint64_t elapsed)>;
 
-  // Starts the thread at once, disabled, with the idle handler. counter:
-  // the tick counter to measure on; null = VirtualTickCounter when set, else a
-  // counter of the timer's own. The counter must outlive the timer.
+  // Disabled, with the idle handler. The thread starts at the first
+  // enabling: a timer never enabled (a time chart on a panel never
+  // connected) costs no thread. counter: the tick counter to measure on;
+  // null = VirtualTickCounter when set, else a counter of the timer's own.
+  // The counter must outlive the timer.
   explicit TCompareTimer(TVirtualTickcount64* counter = nullptr);
   ~TCompareTimer();  // Terminate()
   TCompareTimer(const TCompareTimer&) = delete;
@@ -138,7 +140,7 @@ class TCompareTimer {
   uint64_t now_ = 0;
   uint64_t saved_ = 0;
 
-  std::thread thread_;  // last: started after every field is initialised
+  std::thread thread_;  // set once, under m_, by the first enabling
 };
 
 }  // namespace qx

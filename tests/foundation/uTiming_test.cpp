@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -403,6 +404,41 @@ TEST(TCompareTimer, DestructionOfAnIdleTimerJoinsItsThread) {
   // caught by the test time-out) and the thread is gone afterwards.
   t.reset();
   EXPECT_EQ(t, nullptr);
+}
+
+// The threads of this process.
+int ThreadCount() {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+    (void)e;
+    ++n;
+  }
+  return n;
+}
+
+// A panel holds a timer per time chart: those never enabled (a panel never
+// connected) must cost no thread, and one starts at the first enabling.
+TEST(TCompareTimer, ThreadStartsAtTheFirstEnabling) {
+  FakeClock clk;
+  Recorder rec;
+  const int before = ThreadCount();
+  std::vector<std::unique_ptr<TCompareTimer>> timers;
+  for (int i = 0; i < 20; ++i) timers.push_back(std::make_unique<TCompareTimer>(&clk.counter));
+  for (auto& t : timers) {
+    t->SetInterval(1000);
+    t->Restart();
+    t->DisableAndWait();
+  }
+  EXPECT_EQ(ThreadCount(), before);
+  TCompareTimer& t = *timers.front();
+  t.SetOnTimer([&](uint64_t e) { rec.Add(e); });
+  EnableAndWait(t);
+  EXPECT_EQ(ThreadCount(), before + 1);
+  clk.Advance(1000);
+  ASSERT_TRUE(WaitFor([&] { return rec.Count() == 1; }));
+  EXPECT_EQ(rec.Get()[0], 1000u);
+  timers.clear();  // the one started is joined, the others had none
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == before; }));
 }
 
 TEST(TCompareTimer, TerminateIsIdempotentAndFinal) {
