@@ -824,28 +824,20 @@ TQXChartBase::TQXChartBase(QWidget* owner, bool pauseAfterCommand)
   XSource.DefaultExtentMax = 10;
   XSource.CustomFormatMethod = formatMark;
   Chart->SetBottomMarks(QSharedPointer<TFixedIntervalTicker>::create(&XSource));
-  left_[1] = Chart->yAxis;
-  right_[1] = Chart->yAxis2;
-  for (int32_t n = 2; n <= kChartAxes; ++n) {
-    left_[static_cast<size_t>(n)] = Chart->axisRect()->addAxis(QCPAxis::atLeft);
-    right_[static_cast<size_t>(n)] = Chart->axisRect()->addAxis(QCPAxis::atRight);
-  }
-  Chart->ShareMarkMeasures();
-  Chart->GatherParts();
   for (int32_t n = 1; n <= kChartAxes; ++n) {
     auto& src = YSources[static_cast<size_t>(n)];
     src.DefaultExtentMax = 10;
     src.CustomFormatMethod = formatMark;
-    const auto ticker = QSharedPointer<TFixedIntervalTicker>::create(&src);
-    for (QCPAxis* a : {left_[static_cast<size_t>(n)], right_[static_cast<size_t>(n)]}) {
-      a->setTicker(ticker);
-      a->setSubTicks(false);
-      a->grid()->setSubGridVisible(false);
-    }
   }
+  // Value axis 1 is the component's own pair; the others are made when in use.
+  left_[1] = Chart->yAxis;
+  right_[1] = Chart->yAxis2;
+  SetUpValueAxis(1);
+  Chart->ShareMarkMeasures();
+  Chart->GatherParts();
   Chart->xAxis->setSubTicks(false);
   Chart->xAxis2->setVisible(false);
-  for (int32_t n = 0; n <= kChartAxes; ++n) ApplyAxisLook(n);
+  for (int32_t n = 0; n <= 1; ++n) ApplyAxisLook(n);
 
   NameLabel = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
   SetLabelFont(NameLabel, font_);  // the font the listing shows, not the label's own
@@ -865,8 +857,55 @@ TQXChartBase::~TQXChartBase() {
 }
 
 QCPAxis* TQXChartBase::ValueAxis(int32_t n) const {
-  const auto i = static_cast<size_t>(std::clamp(n, 1, kChartAxes));
+  n = std::clamp(n, 1, kChartAxes);
+  // Made on asking: a chart's own are those in use, but an axis beyond is
+  // still the axis it would be, hidden.
+  const_cast<TQXChartBase*>(this)->MakeValueAxes(n);
+  const auto i = static_cast<size_t>(n);
   return axisLeft_[i] ? left_[i] : right_[i];
+}
+
+void TQXChartBase::SetUpValueAxis(int32_t n) {
+  const auto i = static_cast<size_t>(n);
+  const auto ticker = QSharedPointer<TFixedIntervalTicker>::create(&YSources[i]);
+  for (QCPAxis* a : {left_[i], right_[i]}) {
+    a->setTicker(ticker);
+    a->setSubTicks(false);
+    a->grid()->setSubGridVisible(false);
+  }
+}
+
+void TQXChartBase::MakeValueAxes(int32_t upTo) {
+  upTo = std::min(upTo, kChartAxes);
+  if (upTo <= axesMade_) return;
+  // In order: each side stacks its axes outward as they are added.
+  const int32_t from = axesMade_ + 1;
+  for (int32_t n = from; n <= upTo; ++n) {
+    const auto i = static_cast<size_t>(n);
+    left_[i] = Chart->axisRect()->addAxis(QCPAxis::atLeft);
+    right_[i] = Chart->axisRect()->addAxis(QCPAxis::atRight);
+    left_[i]->setVisible(false);
+    right_[i]->setVisible(false);
+    SetUpValueAxis(n);
+  }
+  axesMade_ = upTo;
+  Chart->ShareMarkMeasures();
+  Chart->GatherParts();
+  for (int32_t n = from; n <= upTo; ++n) ApplyAxisLook(n);
+  ApplyValueRanges();
+}
+
+QCPAbstractPlottable* TQXChartBase::Series(int32_t n) const {
+  // Made on asking, as the value axes are.
+  const_cast<TQXChartBase*>(this)->MakeSeriesUpTo(n);
+  return series_[static_cast<size_t>(n)];
+}
+
+void TQXChartBase::MakeSeriesUpTo(int32_t n) {
+  n = std::min(n, kChartCurves);
+  // In order: the curves are drawn one over the other as they were made.
+  for (int32_t k = 1; k <= n; ++k)
+    if (!series_[static_cast<size_t>(k)]) AddSeries(k, MakeSeries(k));
 }
 
 void TQXChartBase::AddSeries(int32_t n, QCPAbstractPlottable* p) {
@@ -906,7 +945,7 @@ void TQXChartBase::ApplyAxisLook(int32_t n) {
   std::vector<QCPAxis*> axes;
   if (n == 0)
     axes = {Chart->xAxis};
-  else
+  else if (left_[i])
     axes = {left_[i], right_[i]};
   for (QCPAxis* a : axes) {
     a->setLabel(title);
@@ -924,8 +963,9 @@ void TQXChartBase::ApplyAxisLook(int32_t n) {
 }
 
 void TQXChartBase::ApplyAxisQty() {
+  MakeValueAxes(AxisQty);
   Chart->ForgetLeftOut();  // every value axis is set below
-  for (int32_t n = 1; n <= kChartAxes; ++n) {
+  for (int32_t n = 1; n <= axesMade_; ++n) {
     const auto i = static_cast<size_t>(n);
     const bool shown = n <= AxisQty;
     left_[i]->setVisible(shown && axisLeft_[i]);
@@ -950,7 +990,7 @@ void TQXChartBase::UpdateAxisTransforms() {
 
 void TQXChartBase::ApplyValueRanges() {
   const QCPRange g = Chart->ViewG;
-  for (int32_t n = 1; n <= kChartAxes; ++n) {
+  for (int32_t n = 1; n <= axesMade_; ++n) {
     const auto i = static_cast<size_t>(n);
     if (AxisTransforms[i].Scale == 0) continue;
     // The inverse of the axis transform, taken so that graph units 0 and 1
@@ -1133,6 +1173,7 @@ void TQXChartBase::SetCurveQty(int32_t v) {
 }
 
 void TQXChartBase::ApplyCurveQty() {
+  MakeSeriesUpTo(CurveQty);
   for (int32_t n = 1; n <= kChartCurves; ++n) {
     if (QCPAbstractPlottable* p = series_[static_cast<size_t>(n)]) p->setVisible(n <= CurveQty);
   }

@@ -272,7 +272,10 @@ class TQXChartBase : public TQXElement {
   std::string UnitText;
 
   // The plottable of curve n (1..10) and the shown value axis n (1..6).
-  QCPAbstractPlottable* Series(int32_t n) const { return series_[static_cast<size_t>(n)]; }
+  // The series and value axes in use are made as they come into use (a
+  // chart mostly shows one curve on one axis); one asked for beyond them is
+  // made then.
+  QCPAbstractPlottable* Series(int32_t n) const;
   QCPAxis* ValueAxis(int32_t n) const;
   QCPAxis* BottomAxis() const { return Chart->xAxis; }
 
@@ -391,6 +394,9 @@ class TQXChartBase : public TQXElement {
   virtual bool OwnInputRequired() const = 0;
   // Changing what curves are in use (the owner stops sampling around it).
   virtual void ApplyCurveQty();
+  // The plottable of curve n, new (the chart makes curve 1 and those in use).
+  virtual QCPAbstractPlottable* MakeSeries(int32_t n) = 0;
+  void MakeSeriesUpTo(int32_t n);
   void AddSeries(int32_t n, QCPAbstractPlottable* p);
   // Lines between the points (else only the point markers).
   bool LinesVisible = true;
@@ -400,6 +406,10 @@ class TQXChartBase : public TQXElement {
 
  private:
   void ApplyAxisLook(int32_t n);
+  void SetUpValueAxis(int32_t n);
+  // Value axes up to upTo, each pair hidden until ApplyAxisQty shows it.
+  void MakeValueAxes(int32_t upTo);
+  int32_t axesMade_ = 1;
   bool pauseAfterCommand_;
   std::array<QCPAbstractPlottable*, kChartCurves + 1> series_{};
   std::array<QCPAxis*, kChartAxes + 1> left_{};

@@ -229,13 +229,9 @@ TQXTimeChart::TQXTimeChart(QWidget* owner) : TQXChartBase(owner, true) {
     c->TypeName = "QXTimeChrtCH" + std::to_string(n);
     CurveElements[static_cast<size_t>(n)] = c;
   }
-  for (int32_t n = 1; n <= kChartCurves; ++n) {
-    auto* g = new QCPGraph(Chart->xAxis, Chart->yAxis);
+  for (int32_t n = 1; n <= kChartCurves; ++n)
     data_[static_cast<size_t>(n)] = QSharedPointer<TTrimmableData<QCPGraphData>>::create();
-    g->setData(data_[static_cast<size_t>(n)]);
-    g->setAdaptiveSampling(true);
-    AddSeries(n, g);
-  }
+  MakeSeriesUpTo(CurveQty);
   TimeTicker = Chart->BottomMarks();
   DateTimeSource = QSharedPointer<TDateTimeTicker>::create();
   Retranslate();
@@ -259,6 +255,13 @@ TQXTimeChart::~TQXTimeChart() {
 
 TQXTimeChart* TQXTimeChart::ElemCreate() {
   return new TQXTimeChart(CurrentCanvas());
+}
+
+QCPAbstractPlottable* TQXTimeChart::MakeSeries(int32_t n) {
+  auto* g = new QCPGraph(Chart->xAxis, Chart->yAxis);
+  g->setData(data_[static_cast<size_t>(n)]);
+  g->setAdaptiveSampling(true);
+  return g;
 }
 
 TQXElement* TQXTimeChart::CurveInput(int32_t n) const {

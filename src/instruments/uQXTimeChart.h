@@ -130,6 +130,7 @@ class TQXTimeChart : public TQXChartBase {
  protected:
   bool OwnInputRequired() const override { return false; }
   void ApplyCurveQty() override;
+  QCPAbstractPlottable* MakeSeries(int32_t n) override;
 
  private:
   std::array<QSharedPointer<TTrimmableData<QCPGraphData>>, kChartCurves + 1> data_;

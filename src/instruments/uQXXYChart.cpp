@@ -351,12 +351,9 @@ TQXXYChart::TQXXYChart(QWidget* owner) : TQXChartBase(owner, false) {
     c->TypeName = "QXXYChrtCH" + std::to_string(n);
     CurveElements[static_cast<size_t>(n)] = c;
   }
-  for (int32_t n = 1; n <= kChartCurves; ++n) {
-    auto* k = new TQXReducedCurve(Chart->xAxis, Chart->yAxis);
+  for (int32_t n = 1; n <= kChartCurves; ++n)
     data_[static_cast<size_t>(n)] = QSharedPointer<TTrimmableData<QCPCurveData>>::create();
-    k->setData(data_[static_cast<size_t>(n)]);
-    AddSeries(n, k);
-  }
+  MakeSeriesUpTo(CurveQty);
   Buffer.SetWidth(CurveQty + 1);
   rowWidth_.store(CurveQty + 1);
   // Only sets a flag: runs on the port thread inside the buffer's lock.
@@ -372,6 +369,12 @@ TQXXYChart::~TQXXYChart() {
 
 TQXXYChart* TQXXYChart::ElemCreate() {
   return new TQXXYChart(CurrentCanvas());
+}
+
+QCPAbstractPlottable* TQXXYChart::MakeSeries(int32_t n) {
+  auto* k = new TQXReducedCurve(Chart->xAxis, Chart->yAxis);
+  k->setData(data_[static_cast<size_t>(n)]);
+  return k;
 }
 
 TQXElement* TQXXYChart::CurveInput(int32_t n) const {

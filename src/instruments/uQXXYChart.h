@@ -99,6 +99,7 @@ class TQXXYChart : public TQXChartBase {
  protected:
   bool OwnInputRequired() const override { return true; }
   void ApplyCurveQty() override;
+  QCPAbstractPlottable* MakeSeries(int32_t n) override;
 
  private:
   // The row width the port threads write; changed only while no run is on.

@@ -505,6 +505,77 @@ TEST_F(ChartTest, LaidOutWhenFirstShownAndTheSameWhateverCameBefore) {
   }
 }
 
+// A chart makes its value axes and curves as they come into use. One whose
+// spare axes and curves were set up before they came into use, or asked
+// for out of turn, shows and saves exactly what one made with them in use.
+TEST_F(ChartTest, AxesAndCurvesMadeAsTheyComeIntoUseLookAsIfMadeAtOnce) {
+  form->show();
+  form->TabBar->SelectTab(0);
+  ASSERT_FALSE(EditMode);
+  enum class TOrder { InUseFirst, SetUpFirst, AskedOutOfTurn };
+  const auto make = [](bool xy, TOrder order) {
+    TQXChartBase* c = xy ? static_cast<TQXChartBase*>(TQXXYChart::ElemCreate())
+                         : static_cast<TQXChartBase*>(TQXTimeChart::ElemCreate());
+    c->SetWidth(420);
+    c->SetHeight(260);
+    if (order == TOrder::AskedOutOfTurn) {
+      (void)c->ValueAxis(6);
+      (void)c->Series(10);
+    }
+    const auto inUse = [c] {
+      c->SetAxisQty(4);
+      c->SetCurveQty(4);
+    };
+    if (order != TOrder::SetUpFirst) inUse();
+    for (int n = 1; n <= 4; ++n) {
+      TFontDesc f;
+      f.Size = 7 + n;
+      f.Color = 0x102030u * static_cast<TColor>(n);
+      c->SetAxisTitle(n, "A" + std::to_string(n));
+      c->SetAxisColor(n, 0x400000u * static_cast<TColor>(n));
+      c->SetAxisScaleFont(n, f);
+      c->SetYMax(n, 10.0 * n);
+      c->SetCurveColor(n, kChartCurveColors[static_cast<size_t>(9 - n)]);
+      c->SetCurveStrength(n, n);
+    }
+    c->SetAxisLeft(2, false);
+    c->SetAxisLeft(4, false);
+    if (order == TOrder::SetUpFirst) inUse();
+    // A curve goes on an axis in use only.
+    for (int n = 1; n <= 4; ++n) c->SetCurveAxis(n, 5 - n);
+    // Order matters where curves cross: each lies over those made before.
+    for (int n = 1; n <= 4; ++n) {
+      for (int i = 0; i <= 20; ++i) {
+        const double y = (i % 2 ? 8.0 : 2.0) * n + n;
+        if (auto* t = dynamic_cast<TQXTimeChart*>(c))
+          t->Graph(n)->addData(i, y);
+        else
+          static_cast<TQXXYChart*>(c)->Curve(n)->addData(i, i / 2.0, y);
+      }
+    }
+    c->Chart->Refresh();
+    return std::unique_ptr<TQXChartBase>(c);
+  };
+  for (bool xy : {false, true}) {
+    const auto reference = make(xy, TOrder::InUseFirst);
+    reference->repaint();
+    const QImage shown = reference->grab().toImage();
+    TTextWriter saved;
+    reference->KeySet->SaveSet(saved, *reference);
+    for (TOrder order : {TOrder::SetUpFirst, TOrder::AskedOutOfTurn}) {
+      SCOPED_TRACE(testing::Message() << (xy ? "XY" : "time") << " order " << int(order));
+      const auto c = make(xy, order);
+      c->repaint();
+      EXPECT_EQ(c->grab().toImage(), shown);
+      TTextWriter out;
+      c->KeySet->SaveSet(out, *c);
+      EXPECT_EQ(out.Text(), saved.Text());
+      for (int n = 1; n <= 6; ++n)
+        EXPECT_EQ(c->ValueAxis(n)->visible(), reference->ValueAxis(n)->visible()) << n;
+    }
+  }
+}
+
 // Charts share what their mark texts measure and look like; charts of
 // different mark fonts side by side each show their own, and a chart whose
 // mark font changes shows the new one exactly as a chart made with it.
