@@ -55,7 +55,7 @@ QWidget* CurrentCanvas() {
 }
 
 TQXElement::TQXElement(QWidget* owner) : QWidget(owner) {
-  Init();
+  Init(true);
   if (owner) show();
 }
 
@@ -66,11 +66,25 @@ TQXElement::TQXElement(TPartOf part)
       owner_(part.Owner) {
   IsSubElement = true;
   InUpdateList = false;
-  Init();
+  Init(false);
+  // In its owner's list right after the owner's parts made before it, where
+  // a part made with its owner stands: a part made later, when it comes
+  // into use, takes the same place.
+  if (TSheet* sheet = owner_->Sheet) {
+    const TQXElement* last = owner_->parts_.empty() ? owner_ : owner_->parts_.back();
+    // Searched from the end: during a load the owner was just added.
+    auto& list = sheet->ElementList;
+    const auto at = std::find(list.rbegin(), list.rend(), last);
+    list.insert(at == list.rend() ? list.end() : at.base(), this);
+    Sheet = sheet;
+    sheet->ContentChanged();
+  } else if (CurrentSheet) {
+    CurrentSheet->AddElement(this);
+  }
   owner_->parts_.push_back(this);
 }
 
-void TQXElement::Init() {
+void TQXElement::Init(bool listed) {
   setAutoFillBackground(false);
   // Every pixel is painted (the base's frame and background): what lies
   // under an element, the sheet or the elements stacked below, is not
@@ -78,7 +92,7 @@ void TQXElement::Init() {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setGeometry(0, 0, 0, 0);
   Registry()[Serial()] = this;
-  if (CurrentSheet) CurrentSheet->AddElement(this);
+  if (listed && CurrentSheet) CurrentSheet->AddElement(this);
 }
 
 TQXElement::~TQXElement() {

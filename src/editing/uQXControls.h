@@ -237,7 +237,8 @@ class TQXElement : public QWidget, public TFormulaElement, public TFLObject {
   bool forgotten_ = false;  // DestroyAll took it out of every list already
   TQXElement* owner_ = nullptr;
   std::vector<TQXElement*> parts_;
-  void Init();
+  // listed: appended to CurrentSheet's list (a part places itself).
+  void Init(bool listed);
   // What DestroyAll and RetireAll share; answers the elements that are not
   // parts of another.
   static std::unordered_set<QObject*> ForgetAll(const std::vector<TQXElement*>& elements);

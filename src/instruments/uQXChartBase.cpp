@@ -1172,7 +1172,19 @@ void TQXChartBase::SetCurveQty(int32_t v) {
   FollowEditFrame();
 }
 
+std::string TQXChartBase::GetCurveSource(int32_t n) const {
+  const TQXElement* e = MadeCurveInput(n);
+  return e ? e->GetSource() : std::string();
+}
+
+void TQXChartBase::SetCurveSource(int32_t n, const std::string& v) {
+  if (v.empty() && !MadeCurveInput(n)) return;
+  CurveInput(n)->SetSource(v);
+}
+
 void TQXChartBase::ApplyCurveQty() {
+  // The inputs of the curves in use, before any reader of the count sees it.
+  (void)CurveInput(CurveQty);
   MakeSeriesUpTo(CurveQty);
   for (int32_t n = 1; n <= kChartCurves; ++n) {
     if (QCPAbstractPlottable* p = series_[static_cast<size_t>(n)]) p->setVisible(n <= CurveQty);
@@ -1444,11 +1456,7 @@ void TQXChartBase::ListCurveRows(TChartListingRows& rows,
                                  const std::function<QString(int32_t)>& caption, bool building) {
   for (int32_t n = 1; n <= kChartCurves; ++n) {
     TEEEEingColSub* row = TEEEEingColSub::Add(
-        caption(n),
-        A::Text([](TQXChartBase& c, int32_t i) { return c.CurveInput(i)->GetSource(); },
-                [](TQXChartBase& c, int32_t i, const std::string& v) {
-                  c.CurveInput(i)->SetSource(v);
-                }),
+        caption(n), A::Text(&TQXChartBase::GetCurveSource, &TQXChartBase::SetCurveSource),
         A::Color(&TQXChartBase::GetCurveColor, &TQXChartBase::SetCurveColor));
     IndexRow(row, n);
     rows.CurveRows[static_cast<size_t>(n)] = row;
@@ -1469,9 +1477,7 @@ void TQXChartBase::ListSubListings(TChartListingRows& rows, TEEESubLister* axesO
   }
   TEEEIndexTitel::Add(Tr("uqxchartbase.scurvesettings", "Einstellungen Kurve") + " ");
   TEEELinie::Add();
-  TEEEEingang::Add(A::Text(
-      [](TQXChartBase& c, int32_t i) { return c.CurveInput(i)->GetSource(); },
-      [](TQXChartBase& c, int32_t i, const std::string& v) { c.CurveInput(i)->SetSource(v); }));
+  TEEEEingang::Add(A::Text(&TQXChartBase::GetCurveSource, &TQXChartBase::SetCurveSource));
   TEEEFarbe::Add(Tr("uqxchartbase.scurvecolor", "Kurvenfarbe"),
                  A::Color(&TQXChartBase::GetCurveColor, &TQXChartBase::SetCurveColor));
   TEEEIntFeld::Add(Tr("uqxchartbase.slinewidth",

@@ -379,8 +379,15 @@ class TQXChartBase : public TQXElement {
   static void KeysCurveAxes(TFLSetBuilder<C>& b);
 
   // The element holding curve n's formula (the chart itself for the time
-  // chart's curve 1).
+  // chart's curve 1). Those of the curves in use are made with them; one
+  // asked for beyond them is made then.
   virtual TQXElement* CurveInput(int32_t n) const = 0;
+  // The same, or none while it is not made.
+  virtual TQXElement* MadeCurveInput(int32_t n) const = 0;
+  // Curve n's formula (keys and rows): an input not made has none, and
+  // none given does not make it.
+  std::string GetCurveSource(int32_t n) const;
+  void SetCurveSource(int32_t n, const std::string& v);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -437,10 +444,8 @@ class TQXChartBase : public TQXElement {
 template <class C>
 void TQXChartBase::KeysCurves(TFLSetBuilder<C>& b, const char* sourcePrefix) {
   for (int32_t n = 1; n <= kChartCurves; ++n) {
-    auto& e = b.String(
-        sourcePrefix + std::to_string(n),
-        [](C& c, int32_t i) { return c.CurveInput(i)->GetSource(); },
-        [](C& c, int32_t i, const std::string& v) { c.CurveInput(i)->SetSource(v); });
+    auto& e = b.String(sourcePrefix + std::to_string(n), &TQXChartBase::GetCurveSource,
+                       &TQXChartBase::SetCurveSource);
     e.SetIndex(n);
     b.ActiveWhen(e, [](C& c, int32_t i) { return i <= c.CurveQty; });
   }

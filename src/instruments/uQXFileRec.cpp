@@ -137,15 +137,7 @@ TQXFileRec::TQXFileRec(QWidget* owner) : TQXElement(owner) {
   SetBckGndColor(kBoxColor);
   Denom = Tr("uqxfilerec.srecdenom", "Rekorder").toStdString();
   Channels[0] = this;
-  for (int32_t n = 2; n <= kMaxColumns; ++n) {
-    auto* c = new TQXElement(TPartOf{this});
-    c->ChannelRole = RoleNumberOrTextIn;
-    c->TypeName = "QXFileRecCH" + std::to_string(n);
-    // A column that never received anything records its value, the number 0.
-    c->ValueIsNumber.store(true);
-    c->Active = n <= GetChannelQty();
-    Channels[static_cast<size_t>(n - 1)] = c;
-  }
+  (void)Column(GetChannelQty());
   RowBuffer.MaxCount = kRowsPerHalf;
   RowBuffer.SetWidth(GetChannelQty() + 1);
   // Only sets a flag: runs on the port thread inside the buffer's lock.
@@ -173,6 +165,21 @@ TQXFileRec::TQXFileRec(QWidget* owner) : TQXElement(owner) {
 TQXFileRec::~TQXFileRec() {
   CloseFile();
   for (size_t i = 1; i < Channels.size(); ++i) delete Channels[i];
+}
+
+TQXElement* TQXFileRec::Column(int32_t n) const {
+  // In turn, so that each stands in the sheet's list where it always stood.
+  for (int32_t k = 2; k <= n; ++k) {
+    TQXElement*& c = const_cast<TQXFileRec*>(this)->Channels[static_cast<size_t>(k - 1)];
+    if (c) continue;
+    c = new TQXElement(TPartOf{const_cast<TQXFileRec*>(this)});
+    c->ChannelRole = RoleNumberOrTextIn;
+    c->TypeName = "QXFileRecCH" + std::to_string(k);
+    // A column that never received anything records its value, the number 0.
+    c->ValueIsNumber.store(true);
+    c->Active = k <= GetChannelQty();
+  }
+  return Channels[static_cast<size_t>(n - 1)];
 }
 
 TQXFileRec* TQXFileRec::ElemCreate() {
@@ -412,9 +419,11 @@ void TQXFileRec::ShowFileError(const QString& text) {
 void TQXFileRec::SetChannelQty(int32_t value) {
   LimitInt(value, 1, kMaxColumns);
   if (value == GetChannelQty()) return;
+  (void)Column(value);  // before the count that port threads read
   channelQty_.store(value);
   // Takes effect at the next compile run.
-  for (int32_t n = 2; n <= kMaxColumns; ++n) Column(n)->Active = n <= value;
+  for (int32_t n = 2; n <= kMaxColumns; ++n)
+    if (TQXElement* c = MadeColumn(n)) c->Active = n <= value;
   RowBuffer.SetWidth(value + 1);
   UpdateColumnRows();
   FollowEditFrame();
@@ -422,7 +431,8 @@ void TQXFileRec::SetChannelQty(int32_t value) {
 
 std::string TQXFileRec::GetColumnSource(int32_t n) const {
   if (n < 1 || n > kMaxColumns) return {};
-  return Column(n)->Source;
+  const TQXElement* c = MadeColumn(n);
+  return c ? c->Source : std::string();
 }
 
 void TQXFileRec::SetColumnSource(int32_t n, const std::string& value) {
@@ -431,7 +441,8 @@ void TQXFileRec::SetColumnSource(int32_t n, const std::string& value) {
     SetSource(value);
     return;
   }
-  Column(n)->SetSource(value);
+  // None given to a column not made leaves it unmade.
+  if (!value.empty() || MadeColumn(n)) Column(n)->SetSource(value);
   FollowEditFrame();
 }
 

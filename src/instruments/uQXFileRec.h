@@ -74,14 +74,19 @@ class TQXFileRec : public TQXElement {
   // GUI thread: the captured rows into the file.
   void WriteRows();
 
-  int32_t GetChannelQty() const { return channelQty_.load(std::memory_order_relaxed); }
+  // Acquire: the columns counted were made before the count (port threads).
+  int32_t GetChannelQty() const { return channelQty_.load(std::memory_order_acquire); }
   // Shows the column rows of this element while the panel shows it.
   void UpdateColumnRows() const;
   void SetChannelQty(int32_t value);
   // Column n = 1..10; column 1 is the recorder's own formula.
   std::string GetColumnSource(int32_t n) const;
   void SetColumnSource(int32_t n, const std::string& value);
-  TQXElement* Column(int32_t n) const { return Channels[static_cast<size_t>(n - 1)]; }
+  // Columns 2..10 are made as they come into use: one asked for is made
+  // then, with those before it.
+  TQXElement* Column(int32_t n) const;
+  // The same, or none while it is not made.
+  TQXElement* MadeColumn(int32_t n) const { return Channels[static_cast<size_t>(n - 1)]; }
   const std::string& GetFileName() const { return FileName; }
   void SetFileName(std::string value);
   bool GetShowDenom() const { return ShowDenom; }

@@ -222,13 +222,6 @@ TQXTimeChart::TQXTimeChart(QWidget* owner) : TQXChartBase(owner, true) {
   IsStreamElement = true;
   Changed.store(true);
   ControlElement->TypeName = "QXTimeChCntrlCH";
-  for (int32_t n = 2; n <= kChartCurves; ++n) {
-    auto* c = new TQXElement(TPartOf{this});
-    c->ChannelRole = RoleNumberIn;
-    c->Active = false;
-    c->TypeName = "QXTimeChrtCH" + std::to_string(n);
-    CurveElements[static_cast<size_t>(n)] = c;
-  }
   for (int32_t n = 1; n <= kChartCurves; ++n)
     data_[static_cast<size_t>(n)] = QSharedPointer<TTrimmableData<QCPGraphData>>::create();
   MakeSeriesUpTo(CurveQty);
@@ -265,6 +258,21 @@ QCPAbstractPlottable* TQXTimeChart::MakeSeries(int32_t n) {
 }
 
 TQXElement* TQXTimeChart::CurveInput(int32_t n) const {
+  if (n <= 1) return const_cast<TQXTimeChart*>(this);
+  n = std::min(n, kChartCurves);
+  // In turn, so that each stands in the sheet's list where it always stood.
+  for (int32_t k = 2; k <= n; ++k) {
+    TQXElement*& e = const_cast<TQXTimeChart*>(this)->CurveElements[static_cast<size_t>(k)];
+    if (e) continue;
+    e = new TQXElement(TPartOf{const_cast<TQXTimeChart*>(this)});
+    e->ChannelRole = RoleNumberIn;
+    e->Active = false;
+    e->TypeName = "QXTimeChrtCH" + std::to_string(k);
+  }
+  return CurveElements[static_cast<size_t>(n)];
+}
+
+TQXElement* TQXTimeChart::MadeCurveInput(int32_t n) const {
   if (n <= 1) return const_cast<TQXTimeChart*>(this);
   return CurveElements[static_cast<size_t>(std::min(n, kChartCurves))];
 }

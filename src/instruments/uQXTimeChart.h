@@ -74,7 +74,8 @@ class TQXTimeChart : public TQXChartBase {
 
   static constexpr int32_t kBufferRows = 100;
 
-  std::array<TQXElement*, kChartCurves + 1> CurveElements{};  // 2..10
+  // 2..10, made as they come into use (CurveInput).
+  std::array<TQXElement*, kChartCurves + 1> CurveElements{};
   TFixedIntervalChartSource& TimeMarkSource = XSource;
   QSharedPointer<TDateTimeTicker> DateTimeSource;
   QSharedPointer<QCPAxisTicker> TimeTicker;
@@ -101,6 +102,7 @@ class TQXTimeChart : public TQXChartBase {
   void Retranslate() override;
   TQXElement* Clone() override { return CloneAs<TQXTimeChart>(); }
   TQXElement* CurveInput(int32_t n) const override;
+  TQXElement* MadeCurveInput(int32_t n) const override;
   TChartListingRows& ListingRows() const override { return ListingRowSet; }
   void RunCommand(TChartCommand cmd, double v) override;
 

@@ -345,12 +345,7 @@ TQXXYChart::TQXXYChart(QWidget* owner) : TQXChartBase(owner, false) {
   // Value-axis marks stay on the grid of 0..10 whatever the bounds.
   ValueSourcesFollowBounds = false;
   ControlElement->TypeName = "QXXYChControlCH";
-  for (int32_t n = 1; n <= kChartCurves; ++n) {
-    auto* c = new TQXElement(TPartOf{this});
-    c->ChannelRole = RoleNumberIn;
-    c->TypeName = "QXXYChrtCH" + std::to_string(n);
-    CurveElements[static_cast<size_t>(n)] = c;
-  }
+  (void)CurveInput(CurveQty);
   for (int32_t n = 1; n <= kChartCurves; ++n)
     data_[static_cast<size_t>(n)] = QSharedPointer<TTrimmableData<QCPCurveData>>::create();
   MakeSeriesUpTo(CurveQty);
@@ -378,6 +373,19 @@ QCPAbstractPlottable* TQXXYChart::MakeSeries(int32_t n) {
 }
 
 TQXElement* TQXXYChart::CurveInput(int32_t n) const {
+  n = std::clamp(n, 1, kChartCurves);
+  // In turn, so that each stands in the sheet's list where it always stood.
+  for (int32_t k = 1; k <= n; ++k) {
+    TQXElement*& e = const_cast<TQXXYChart*>(this)->CurveElements[static_cast<size_t>(k)];
+    if (e) continue;
+    e = new TQXElement(TPartOf{const_cast<TQXXYChart*>(this)});
+    e->ChannelRole = RoleNumberIn;
+    e->TypeName = "QXXYChrtCH" + std::to_string(k);
+  }
+  return CurveElements[static_cast<size_t>(n)];
+}
+
+TQXElement* TQXXYChart::MadeCurveInput(int32_t n) const {
   return CurveElements[static_cast<size_t>(std::clamp(n, 1, kChartCurves))];
 }
 
@@ -385,7 +393,8 @@ void TQXXYChart::SetValue(double value) {
   TQXChartBase::SetValue(value);
   // A row of its own per call: SetValue also runs on the GUI thread (reset).
   std::array<double, kChartCurves + 1> row{};
-  const int32_t width = rowWidth_.load(std::memory_order_relaxed);
+  // Acquire: the inputs of the curves counted were made before the count.
+  const int32_t width = rowWidth_.load(std::memory_order_acquire);
   row[0] = GetValue();
   for (int32_t n = 1; n < width; ++n)
     row[static_cast<size_t>(n)] = CurveElements[static_cast<size_t>(n)]->GetValue();

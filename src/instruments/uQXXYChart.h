@@ -68,7 +68,8 @@ class TQXXYChart : public TQXChartBase {
 
   static constexpr int32_t kBufferRows = 1000;
 
-  std::array<TQXElement*, kChartCurves + 1> CurveElements{};  // 1..10
+  // 1..10, made as they come into use (CurveInput).
+  std::array<TQXElement*, kChartCurves + 1> CurveElements{};
   TFixedIntervalChartSource& XMarkSource = XSource;
   TChartBounds X{0, 20, 20};
   TRealArrayBuffer Buffer{kBufferRows};
@@ -82,6 +83,7 @@ class TQXXYChart : public TQXChartBase {
   void ResetValue() override;
   TQXElement* Clone() override { return CloneAs<TQXXYChart>(); }
   TQXElement* CurveInput(int32_t n) const override;
+  TQXElement* MadeCurveInput(int32_t n) const override;
   TChartListingRows& ListingRows() const override { return ListingRowSet; }
   void RunCommand(TChartCommand cmd, double v) override;
 

@@ -207,10 +207,10 @@ TEST_F(ChannelTableTest, UsersOfTheOtherSheetAreLeftOut) {
 // channel, a recorder's column) stands for the instrument.
 TEST_F(ChannelTableTest, PartsStandForTheirInstrument) {
   auto* time = TQXTimeChart::ElemCreate();
-  time->CurveElements[4]->SetSource("#11");
+  time->CurveInput(4)->SetSource("#11");
   time->ControlElement->SetSource("#12");
   auto* xy = TQXXYChart::ElemCreate();
-  xy->CurveElements[1]->SetSource("#13");
+  xy->CurveInput(1)->SetSource("#13");
   auto* rec = TQXFileRec::ElemCreate();
   rec->SetColumnSource(3, "#14");
   ChannelTable->Show();

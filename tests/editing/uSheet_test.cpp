@@ -133,6 +133,8 @@ TEST_F(SheetTest, PartsStayOutOfTheWindowAndGoWithTheirInstrument) {
   TMainForm* form = MainForm;
   auto* chart = TQXTimeChart::ElemCreate();
   auto* other = TQXTimeChart::ElemCreate();
+  // Every curve in use: its input is made when it comes into use.
+  for (auto* c : {chart, other}) c->SetCurveQty(kChartCurves);
   std::vector<QPointer<TQXElement>> parts;
   for (TQXElement* e : CurrentSheet->ElementList)
     if (e->Owner() == chart) parts.emplace_back(e);

@@ -229,7 +229,7 @@ TEST_F(ChartTest, TimeChartDefaultsAndClampedSettings) {
   EXPECT_EQ(c->size(), QSize(300, 200));
   EXPECT_EQ(c->TypeName, "QXTimeChart");
   EXPECT_FALSE(c->Active);
-  EXPECT_EQ(c->CurveElements[10]->TypeName, "QXTimeChrtCH10");
+  EXPECT_EQ(c->CurveInput(10)->TypeName, "QXTimeChrtCH10");
   EXPECT_EQ(c->ControlElement->TypeName, "QXTimeChCntrlCH");
   EXPECT_EQ(c->Buffer.Width(), 2);
   const std::pair<double, double> periods[] = {{0.001, 0.01}, {100, 60}, {0.5, 0.5}};
