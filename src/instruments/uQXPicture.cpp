@@ -95,19 +95,25 @@ TQXPicture::TQXPicture(QWidget* owner) : TQXElement(owner) {
   panel_->setPalette(pal);
   panel_->setAttribute(Qt::WA_TransparentForMouseEvents);
   panel_->show();
-  // Images show once they have a picture (ShowImage): a widget that draws
-  // nothing costs its share of every sheet and page switch.
-  for (TPictureImage*& im : images_) {
-    im = new TPictureImage(panel_);
-    im->hide();
-  }
+  // An image is made when it gets a picture and shows once it has one
+  // (ShowImage): a widget that draws nothing costs its share of the load
+  // and of every sheet and page switch.
   label_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
   SetLabelFont(label_, GetFont());
   label_->move(4, 2);
   resize(200, 200);
-  for (TPictureImage* im : images_) im->resize(width() - 12, height() - 12);
   TQXElement::SetInitValue(1.0);  // picture 1 until a value arrives
   PanelResize();
+}
+
+TPictureImage* TQXPicture::Image(int32_t i) const {
+  TPictureImage*& im = const_cast<TQXPicture*>(this)->images_[static_cast<size_t>(i - 1)];
+  if (!im) {
+    im = new TPictureImage(panel_);
+    im->hide();
+    im->resize(panel_->size());
+  }
+  return im;
 }
 
 TQXPicture* TQXPicture::ElemCreate() {
@@ -141,7 +147,7 @@ void TQXPicture::ShowByValue(int32_t i) {
 
 void TQXPicture::ShowPicture(int32_t i) {
   if (i < 1 || i > kMaxPictures || i == CurrentIndex) return;
-  Image(CurrentIndex)->hide();
+  if (TPictureImage* shown = MadeImage(CurrentIndex)) shown->hide();
   CurrentIndex = i;
   ShowImage(i);
   AdjustElementSize();
@@ -157,7 +163,7 @@ void TQXPicture::SetInitValue(double value) {
 
 void TQXPicture::ShowImage(int32_t i) {
   // Only the current picture shows, and only when there is one to draw.
-  Image(i)->setVisible(i == CurrentIndex && Image(i)->HasPicture());
+  if (TPictureImage* im = MadeImage(i)) im->setVisible(i == CurrentIndex && im->HasPicture());
 }
 
 void TQXPicture::UpdateCaption() {
@@ -182,6 +188,12 @@ void TQXPicture::PanelResize() {
 
 void TQXPicture::LoadPicture(int32_t i) {
   if (i < 1 || i > kMaxPictures) return;
+  const std::string& name = FileNames[static_cast<size_t>(i - 1)];
+  // No picture and none to read: nothing to make.
+  if (name.empty() && !MadeImage(i)) {
+    SetFileProblem(i, QString());
+    return;
+  }
   TPictureImage* im = Image(i);
   im->Picture = QPixmap();
   im->OwnSize = QSize();
@@ -189,7 +201,6 @@ void TQXPicture::LoadPicture(int32_t i) {
   // cannot be read leaves the picture empty, silently.
   // A file that is no plain file, or too large to read even at the size it
   // is drawn at, is refused and the element says why.
-  const std::string& name = FileNames[static_cast<size_t>(i - 1)];
   QString problem;
   if (!name.empty()) {
     const std::string path = AbsoluteFileName(FileLoad ? FileLoad->ProjectPath : "", name);
@@ -208,8 +219,8 @@ void TQXPicture::LoadPicture(int32_t i) {
 
 void TQXPicture::ResizePicture(int32_t i) {
   if (i < 1 || i > kMaxPictures || i > PicQty) return;
-  TPictureImage* im = Image(i);
-  if (!im->HasPicture()) return;
+  TPictureImage* im = MadeImage(i);
+  if (!im || !im->HasPicture()) return;
   im->Proportional = ViewMode == ViewFit || ViewMode == ViewFixWidth || ViewMode == ViewFixHeight;
   im->Stretch = ViewMode == ViewStretch;
   const QSize panel = panel_->size();
@@ -227,8 +238,8 @@ QSize TQXPicture::DrawnSize(QSize own) const {
 }
 
 void TQXPicture::AdjustElementSize() {
-  TPictureImage* im = Image(CurrentIndex);
-  if (!im->HasPicture()) return;
+  TPictureImage* im = MadeImage(CurrentIndex);
+  if (!im || !im->HasPicture()) return;
   const QSize want = PictureElementSize(ViewMode, im->OwnSize, size(), FrameWidth);
   if (want.width() != width()) SetWidth(want.width());
   if (want.height() != height()) SetHeight(want.height());

@@ -95,7 +95,9 @@ class TQXPicture : public TQXElement {
   TFontDesc GetFont() const;
   void SetFont(const TFontDesc& value);
 
-  TPictureImage* Image(int32_t i) const { return images_[static_cast<size_t>(i - 1)]; }
+  // Picture i (1..10), made when it gets a picture (or is asked for).
+  TPictureImage* Image(int32_t i) const;
+  TPictureImage* MadeImage(int32_t i) const { return images_[static_cast<size_t>(i - 1)]; }
   QWidget* PicturePanel() const { return panel_; }
   QLabel* CaptionLabel() const { return label_; }
 

@@ -34,20 +34,35 @@ TQXSwitch::TQXSwitch(QWidget* owner) : TQXAnimElement(owner) {
   ChannelRole = RoleOutput;
   KeySet = ClassSet;
   SetBckGndColor(0xEEEEEE);
-  for (size_t i = 0; i < switches_.size(); ++i) {
-    auto* s = new TSwitch(this);
-    s->hide();
-    connect(s, &TSwitch::Clicked, this, [this, s] { ButtonClick(s); });
-    switches_[i] = s;
-  }
   captions_[0] = Tr("uqxswitch.soff", "Aus").toStdString();
   captions_[1] = Tr("uqxswitch.son", "Ein").toStdString();
-  for (size_t i = 0; i < 2; ++i) switches_[i]->SetText(ShownText(captions_[i]));
+  (void)Switch(SwitchQty - 1);  // those in use
   switches_[0]->SetPressed(true);
   label_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
   label_->hide();
   resize(120, 50);
   PanelResize();
+}
+
+TSwitch* TQXSwitch::Switch(int32_t i) const {
+  // Made as they come into use, in turn: most rows use two of the ten.
+  auto& self = const_cast<TQXSwitch&>(*this);
+  for (int32_t k = 0; k <= i; ++k) {
+    TSwitch*& s = self.switches_[static_cast<size_t>(k)];
+    if (s) continue;
+    s = new TSwitch(&self);
+    s->hide();
+    TSwitch* made = s;
+    connect(made, &TSwitch::Clicked, &self, [&self, made] { self.ButtonClick(made); });
+    if (k > 0) {
+      made->setFont(switches_[0]->font());
+      made->FontColor = switches_[0]->FontColor;
+    }
+    made->SetText(ShownText(captions_[static_cast<size_t>(k)]));
+    // Below the caption, as those made with the row.
+    if (label_) made->stackUnder(label_);
+  }
+  return switches_[static_cast<size_t>(i)];
 }
 
 TQXSwitch* TQXSwitch::ElemCreate() {
@@ -92,7 +107,8 @@ void TQXSwitch::PanelResize() {
     pos += s;
     Switch(i)->show();
   }
-  for (int32_t i = SwitchQty; i < kMaxSwitches; ++i) Switch(i)->hide();
+  for (int32_t i = SwitchQty; i < kMaxSwitches; ++i)
+    if (TSwitch* s = switches_[static_cast<size_t>(i)]) s->hide();
 }
 
 void TQXSwitch::ButtonClick(TSwitch* sender) {
@@ -203,6 +219,7 @@ TFontDesc TQXSwitch::GetFont() const {
 void TQXSwitch::SetFont(const TFontDesc& value) {
   const QFont font = FontDescToQFont(value);
   for (TSwitch* s : switches_) {
+    if (!s) continue;  // made with the first one's font
     s->setFont(font);
     s->FontColor = value.Color;
     s->update();

@@ -60,7 +60,9 @@ class TQXSwitch : public TQXAnimElement {
   TFontDesc GetFont() const;
   void SetFont(const TFontDesc& value);
 
-  TSwitch* Switch(int32_t i) const { return switches_[static_cast<size_t>(i)]; }
+  // Switch i (0..9); those in use are made with the row, one beyond them
+  // when asked for.
+  TSwitch* Switch(int32_t i) const;
   QLabel* CaptionLabel() const { return label_; }
 
   int32_t SwitchQty = 2;
@@ -77,7 +79,7 @@ class TQXSwitch : public TQXAnimElement {
 
   std::array<TSwitch*, kMaxSwitches> switches_{};
   std::array<std::string, kMaxSwitches> captions_;
-  QLabel* label_;
+  QLabel* label_ = nullptr;
 };
 
 }  // namespace qx

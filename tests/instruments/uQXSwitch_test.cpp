@@ -146,6 +146,30 @@ class SwitchRowTest : public test::ElementPortFixture {
   static int Anims(QWidget* e) { return static_cast<int>(e->findChildren<TAnim*>().size()); }
 };
 
+// A row holds the switches in use; those it gains later look as if made
+// with it: the row's font and colour, their captions, under the caption.
+TEST_F(SwitchRowTest, SwitchesAddedLaterLookAsTheFirst) {
+  auto* s = TQXSwitch::ElemCreate();
+  TFontDesc f;
+  f.Size = 14;
+  f.Bold = true;
+  f.Color = 0x0000C0;
+  s->SetFont(f);
+  s->SetShowDenom(true);
+  s->SetDenom("Reihe");
+  s->SetSwitchQty(4);
+  s->SetCaption(3, "Drei");
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(s->Switch(i)->font(), s->Switch(0)->font()) << i;
+    EXPECT_EQ(s->Switch(i)->FontColor, 0x0000C0u) << i;
+    EXPECT_TRUE(s->Switch(i)->isVisible()) << i;
+  }
+  EXPECT_EQ(s->Switch(3)->Text(), "Drei");
+  EXPECT_EQ(s->GetFont().Size, 14);
+  const QObjectList order = s->children();
+  EXPECT_LT(order.indexOf(s->Switch(3)), order.indexOf(s->CaptionLabel()));
+}
+
 TEST_F(SwitchRowTest, NewRowAndItsLayout) {
   auto* s = TQXSwitch::ElemCreate();
   EXPECT_EQ(s->size(), QSize(120, 50));
