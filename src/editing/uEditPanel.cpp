@@ -650,6 +650,15 @@ void TEditPanel::ClearSelection() {
   Edit.Selection.clear();
 }
 
+void TEditPanel::ForgetPanel(const TEditPanel* panel) {
+  std::erase_if(Edit.Selection, [panel](TSelected& s) {
+    if (s.Frame->Panel() != panel) return false;
+    delete s.Mark.data();
+    return true;
+  });
+  if (Edit.PopupTarget && Edit.PopupTarget->Panel() == panel) Edit.PopupTarget = nullptr;
+}
+
 void TEditPanel::UpdateSelection() {
   for (const TSelected& s : Edit.Selection) {
     PlaceMark(s);

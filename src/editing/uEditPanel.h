@@ -120,6 +120,9 @@ class TEditPanel : public QWidget {
   static void Follow(TQXElement& element);
   // An element is going: no selection or frame may keep it.
   static void ForgetElement(TQXElement* element);
+  // The panel's sheet has left the program (its frames are freed with their
+  // instruments): nothing selected or aimed at stays on it.
+  static void ForgetPanel(const TEditPanel* panel);
   // Makes exactly these elements (of the current sheet) the selection.
   static void SelectElements(const std::vector<TQXElement*>& elements);
   // Adds the element's frame to the selection, when it has one.

@@ -346,8 +346,9 @@ namespace {
 // Takes the elements out of the hub, the display tick, their sheets, their
 // panels and the serial registry, tells their threads to end and frees their
 // frames, in one pass each: one by one, each would search lists of
-// thousands. Answers those that are not parts of another.
-std::unordered_set<QObject*> Forget(const std::vector<TQXElement*>& elements) {
+// thousands. Answers those that are not parts of another. Frames of
+// elements retired with their sheet stay, to be freed with their elements.
+std::unordered_set<QObject*> Forget(const std::vector<TQXElement*>& elements, bool freeFrames) {
   const std::unordered_set<const TQXElement*> gone(elements.begin(), elements.end());
   const auto isGone = [&gone](const TQXElement* e) { return gone.contains(e); };
   if (Terminal) {
@@ -368,6 +369,10 @@ std::unordered_set<QObject*> Forget(const std::vector<TQXElement*>& elements) {
   for (TQXElement* e : elements) e->PrepareDestroy();
   std::unordered_set<TEditPanel*> panels;
   for (QObject* f : frames) panels.insert(static_cast<TEditComp*>(f)->Panel());
+  if (!freeFrames) {
+    for (TEditPanel* p : panels) TEditPanel::ForgetPanel(p);
+    return tops;
+  }
   for (TEditPanel* p : panels)
     std::erase_if(p->Frames, [&frames](TEditComp* f) { return frames.contains(f); });
   DeleteInChildOrder(frames);
@@ -377,12 +382,13 @@ std::unordered_set<QObject*> Forget(const std::vector<TQXElement*>& elements) {
 }  // namespace
 
 void TQXElement::DestroyAll(const std::vector<TQXElement*>& elements) {
-  DeleteInChildOrder(ForgetAll(elements));
+  DeleteInChildOrder(ForgetAll(elements, true));
 }
 
-std::unordered_set<QObject*> TQXElement::ForgetAll(const std::vector<TQXElement*>& elements) {
+std::unordered_set<QObject*> TQXElement::ForgetAll(const std::vector<TQXElement*>& elements,
+                                                   bool freeFrames) {
   if (elements.empty()) return {};
-  std::unordered_set<QObject*> tops = Forget(elements);
+  std::unordered_set<QObject*> tops = Forget(elements, freeFrames);
   // Their destructors leave the lists alone.
   for (TQXElement* e : elements) {
     e->Sheet = nullptr;
@@ -392,7 +398,7 @@ std::unordered_set<QObject*> TQXElement::ForgetAll(const std::vector<TQXElement*
 }
 
 void TQXElement::RetireAll(const std::vector<TQXElement*>& elements) {
-  ForgetAll(elements);
+  ForgetAll(elements, false);
   // Until they are freed nothing of theirs runs: no timer fires.
   for (TQXElement* e : elements)
     for (QTimer* t : e->findChildren<QTimer*>()) t->stop();

@@ -176,6 +176,7 @@ class TQXElement : public QWidget, public TFormulaElement, public TFLObject {
   static void DestroyAll(const std::vector<TQXElement*>& elements);
   // The same, but the elements are left to be freed later (with their
   // hidden sheet): they are in no list any more, and nothing of theirs runs.
+  // Their frames go with them.
   static void RetireAll(const std::vector<TQXElement*>& elements);
 
   // The keys every class shares, for the class's key-set builder.
@@ -241,7 +242,8 @@ class TQXElement : public QWidget, public TFormulaElement, public TFLObject {
   void Init(bool listed);
   // What DestroyAll and RetireAll share; answers the elements that are not
   // parts of another.
-  static std::unordered_set<QObject*> ForgetAll(const std::vector<TQXElement*>& elements);
+  static std::unordered_set<QObject*> ForgetAll(const std::vector<TQXElement*>& elements,
+                                                bool freeFrames);
   std::map<int32_t, QString> fileProblems_;
   QLabel* problemLabel_ = nullptr;
   void PlaceProblemLabel();

@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <deque>
+#include <memory>
 
 #include "editing/uChannelTable.h"
 #include "editing/uEditPanel.h"
@@ -258,14 +260,18 @@ void TSheet::SheetNew() {
 
 namespace {
 
-// Frees a sheet that has left the program, a batch of its instruments per
-// pass of the event loop: thousands take a second or more to free, and the
-// window answers meanwhile.
+// Frees the sheets that have left the program, a batch of their
+// instruments per pass of the event loop: thousands take a second or more
+// to free, and the window answers meanwhile. One for all of them, so that a
+// pass frees one batch however many sheets wait.
 class TSheetFreer final : public QObject {
  public:
-  explicit TSheetFreer(TSheet* sheet) : QObject(sheet), sheet_(sheet) {
+  TSheetFreer() {
     connect(&timer_, &QTimer::timeout, this, [this] { Step(); });
-    timer_.start(0);
+  }
+  void Add(TSheet* sheet) {
+    waiting_.emplace_back(sheet);
+    if (!timer_.isActive()) timer_.start(0);
   }
 
  private:
@@ -274,18 +280,28 @@ class TSheetFreer final : public QObject {
     QElapsedTimer spent;
     spent.start();
     while (spent.elapsed() < kBatchMs) {
-      QObject* next = FirstElementOn(sheet_->Canvas());
-      if (!next) {
+      if (waiting_.empty()) {
         timer_.stop();
-        sheet_->deleteLater();  // this freer with it
         return;
       }
-      delete next;
+      TSheet* sheet = waiting_.front();
+      if (!sheet) {
+        waiting_.pop_front();  // freed otherwise already
+        continue;
+      }
+      if (QObject* next = FirstElementOn(sheet->Canvas())) {
+        delete next;
+        continue;
+      }
+      waiting_.pop_front();
+      sheet->deleteLater();
     }
   }
-  TSheet* sheet_;
+  std::deque<QPointer<TSheet>> waiting_;
   QTimer timer_;
 };
+
+std::unique_ptr<TSheetFreer> gFreer;
 
 }  // namespace
 
@@ -296,11 +312,15 @@ void TSheet::SheetDelete(int index) {
   std::erase(SheetList, sheet);
   if (CurrentSheet == sheet) CurrentSheet = SheetList.empty() ? nullptr : SheetList.front();
   sheet->hide();
+  // Out of the window's area as well: a widget freed repaints where it lay,
+  // hidden or not, and the window would be painted anew for nothing.
+  sheet->setGeometry(0, 0, 0, 0);
   TQXElement::RetireAll(std::vector<TQXElement*>(sheet->ElementList));
   sheet->ElementList.clear();
   std::erase_if(gRetired, [](const QPointer<TSheet>& s) { return s.isNull(); });
   gRetired.emplace_back(sheet);
-  new TSheetFreer(sheet);
+  if (!gFreer) gFreer = std::make_unique<TSheetFreer>();
+  gFreer->Add(sheet);
 }
 
 void TSheet::SheetExchange(int i, int j) {
@@ -389,15 +409,17 @@ void TSheet::BindTabs(TSheetTabs& tabs) {
 
 void TSheet::ResetAll() {
   if (ChannelTable) ChannelTable->Hide();
-  while (SheetList.size() > 1) SheetDelete(static_cast<int>(SheetList.size()) - 1);
   if (SheetList.empty()) return;
-  TSheet* first = SheetList.front();
-  first->Clear();
+  // Every sheet leaves the program at once, a fresh one takes the first
+  // one's place, and the old ones are freed a batch at a time while the
+  // window answers, as a deleted sheet is: freeing a panel of thousands of
+  // instruments took most of a second.
+  auto* first = new TSheet(RunPage);
+  while (SheetList.size() > 1) SheetDelete(0);
   if (SheetTabs) SheetTabs->Reset();
-  first->Background->Reset();
   CurrentSheet = first;
   first->setGeometry(SheetRect(RunPage));
-  first->UpdateExtent();  // no scroll bars left by the elements that went
+  first->UpdateExtent();
   first->show();
   FirstSheetPending = true;
 }
@@ -438,6 +460,7 @@ void TSheet::FreeAll() {
   // Those still being freed go now, while everything they tell lives.
   for (const QPointer<TSheet>& s : gRetired) delete s.data();
   gRetired.clear();
+  gFreer.reset();
   while (!SheetList.empty()) delete SheetList.back();
   CurrentSheet = nullptr;
   FirstSheetPending = false;

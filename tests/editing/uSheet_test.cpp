@@ -346,10 +346,10 @@ TEST_F(SheetTest, ScrollBarsFollowTheElementsAndStayInSight) {
   }
   FileHandling->Reset();
   ProcessFor(30);
-  EXPECT_EQ(CurrentSheet, sheet);
-  EXPECT_FALSE(v->isVisible());
-  EXPECT_FALSE(h->isVisible());
-  EXPECT_EQ(sheet->Canvas()->size(), sheet->viewport()->size());
+  TSheet* fresh = CurrentSheet;
+  EXPECT_FALSE(fresh->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(fresh->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(fresh->Canvas()->size(), fresh->viewport()->size());
 }
 
 }  // namespace

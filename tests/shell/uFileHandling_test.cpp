@@ -371,9 +371,10 @@ TEST_F(FileHandlingTest, NewWhileConnectedEndsTheRunBeforeFreeingPorts) {
   EXPECT_EQ(TSheet::ElementCount(), 0);
 }
 
-// New on the Edit page of a compiled project: every element, sub-element
-// and frame is destroyed and no list of the hub, the display tick, a sheet
-// or a panel keeps one.
+// New on the Edit page of a compiled project: no list of the hub, the
+// display tick, a sheet or a panel keeps an element, sub-element or frame,
+// nothing of them is found by its number, and each is destroyed once the
+// window has freed them, a batch at a time.
 TEST_F(FileHandlingTest, NewLeavesNoElementInAnyList) {
   BuildProject();
   auto* gauge = TQXAnalogDisp::ElemCreate();
@@ -391,8 +392,14 @@ TEST_F(FileHandlingTest, NewLeavesNoElementInAnyList) {
   ASSERT_TRUE(std::any_of(all.begin(), all.end(),
                           [gauge](const QPointer<QWidget>& w) { return w == gauge->OutElement; }));
 
+  std::vector<uint64_t> serials;
+  TQXElement::ForEach([&serials](TQXElement& e) { serials.push_back(e.Serial()); });
   FileHandling->New();
-  for (const QPointer<QWidget>& w : all) EXPECT_TRUE(w.isNull());
+  for (uint64_t serial : serials) EXPECT_EQ(TQXElement::FindBySerial(serial), nullptr);
+  EXPECT_TRUE(ProcessUntil([&all] {
+    return std::all_of(all.begin(), all.end(),
+                       [](const QPointer<QWidget>& w) { return w.isNull(); });
+  }));
   EXPECT_EQ(TSheet::ElementCount(), 0);
   EXPECT_TRUE(TQXElement::DisplayUpdateList().empty());
   for (TSheet* s : SheetList) {
@@ -685,26 +692,30 @@ struct TLargePaints : QObject {
 
 // Opening a project larger than the window: the sheet is painted once, when
 // the progress page closes, and nothing under the page is painted again
-// before (the user would see the window flash twice).
+// before (the user would see the window flash twice). The same over a new
+// project and in place of one whose sheet is freed meanwhile.
 TEST_F(FileHandlingTest, ALoadPaintsTheSheetOnceWhenItsPageCloses) {
   for (int i = 0; i < 600; ++i)
     TQXNumericDisp::ElemCreate()->setGeometry((i % 20) * 140, (i / 20) * 32, 140, 32);
   dialogs.SaveAnswers.push_back(Path("large.qxproj"));
   FileHandling->SaveAs();
-  FileHandling->New();
   form->show();
-  ProcessFor(50);
-  FormLoadSave->ClosePauseMs = 100;  // the page's pause runs the event loop
-  TLargePaints underPage(ModalManager->Snapshot), sheet(CurrentSheet->EditPanel);
-  dialogs.OpenAnswers.push_back(Path("large.qxproj"));
-  FileHandling->Open();
-  ProcessFor(300);
-  ASSERT_EQ(TSheet::ElementCount(), 600);
-  EXPECT_EQ(underPage.N, 1);  // the page as it appears
-  EXPECT_EQ(sheet.N, 1);
-  // All of it shows: the frames in sight with their instruments' pictures.
-  TQXElement* first = CurrentSheet->ElementList.front();
-  EXPECT_EQ(first->EditComp->grab().toImage(), first->grab().toImage());
+  for (bool afterNew : {true, false}) {
+    SCOPED_TRACE(afterNew ? "after New" : "in place of a project");
+    if (afterNew) FileHandling->New();
+    ProcessFor(50);
+    FormLoadSave->ClosePauseMs = 100;  // the page's pause runs the event loop
+    TLargePaints underPage(ModalManager->Snapshot), sheet(TSheet::RunPage);
+    dialogs.OpenAnswers.push_back(Path("large.qxproj"));
+    FileHandling->Open();
+    ProcessFor(300);
+    ASSERT_EQ(TSheet::ElementCount(), 600);
+    EXPECT_EQ(underPage.N, 1);  // the page as it appears
+    EXPECT_EQ(sheet.N, 1);
+    // All of it shows: the frames in sight with their instruments' pictures.
+    TQXElement* first = CurrentSheet->ElementList.front();
+    EXPECT_EQ(first->EditComp->grab().toImage(), first->grab().toImage());
+  }
 }
 
 // The example project, opened from the window, shows what the feed script
