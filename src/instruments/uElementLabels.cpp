@@ -70,6 +70,175 @@ void SetLabelFont(QLabel* label, const TFontDesc& font) {
   label->setPalette(pal);
 }
 
+// ---- TElementLabel ------------------------------------------------------------
+
+namespace {
+// The topmost widget among the element's children.
+QWidget* TopChild(const QWidget& element) {
+  const QObjectList& children = element.children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    if ((*it)->isWidgetType()) return static_cast<QWidget*>(*it);
+  return nullptr;
+}
+}  // namespace
+
+TElementLabel::TElementLabel(QWidget& element, Qt::Alignment alignment, Qt::TextElideMode elide)
+    : element_(element), alignment_(alignment), elide_(elide), below_(TopChild(element)) {
+  belowAny_ = !below_.isNull();
+  // MakeElementLabel's font: the element's, size 12.
+  font_.setPointSize(12);
+}
+
+TElementLabel::~TElementLabel() {
+  delete label_.data();
+}
+
+QLabel* TElementLabel::Label() const {
+  if (label_) return label_.data();
+  QLabel* l =
+      elide_ == Qt::ElideNone ? new QLabel(&element_) : new TElidingLabel(&element_, elide_);
+  l->setAlignment(alignment_);
+  l->setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (!size_) {
+    // The size a label made with its element took when shown: an empty
+    // one's, in MakeElementLabel's font.
+    QFont f = l->font();
+    f.setPointSize(12);
+    l->setFont(f);
+    l->adjustSize();
+  }
+  l->setTextFormat(format_);
+  l->setFont(font_);
+  if (palette_) l->setPalette(*palette_);
+  l->setText(text_);
+  l->move(pos_);
+  if (size_) l->resize(*size_);
+  // Where it would stand had it been made with its element: above the
+  // children made before it, below those made after.
+  if (!raised_ && !(belowAny_ && !below_)) {
+    const QObjectList& children = element_.children();
+    const qsizetype at = below_ ? children.indexOf(below_.data()) : -1;
+    QWidget* next = nullptr;
+    for (qsizetype i = at + 1; i < children.size() && !next; ++i)
+      if (children[i] != l && children[i]->isWidgetType())
+        next = static_cast<QWidget*>(children[i]);
+    if (next) l->stackUnder(next);
+  }
+  l->setVisible(shown_);
+  label_ = l;
+  return l;
+}
+
+void TElementLabel::MakeIfSeen() {
+  if (!label_ && shown_ && !text_.isEmpty()) (void)Label();
+}
+
+QString TElementLabel::text() const {
+  return label_ ? label_->text() : text_;
+}
+
+void TElementLabel::setText(const QString& text) {
+  if (label_) return label_->setText(text);
+  text_ = text;
+  MakeIfSeen();
+}
+
+void TElementLabel::setTextFormat(Qt::TextFormat format) {
+  if (label_) return label_->setTextFormat(format);
+  format_ = format;
+}
+
+QFont TElementLabel::font() const {
+  // As a widget's: what it was given, the rest from its parent.
+  return label_ ? label_->font() : font_.resolve(element_.font());
+}
+
+void TElementLabel::setFont(const QFont& font) {
+  if (label_) return label_->setFont(font);
+  font_ = font;
+}
+
+QPalette TElementLabel::palette() const {
+  if (label_) return label_->palette();
+  return palette_ ? palette_->resolve(element_.palette()) : element_.palette();
+}
+
+void TElementLabel::setPalette(const QPalette& palette) {
+  if (label_) return label_->setPalette(palette);
+  palette_ = palette;
+}
+
+QRect TElementLabel::geometry() const {
+  if (label_ || !size_) return Label()->geometry();
+  return QRect(pos_, *size_);
+}
+
+void TElementLabel::setGeometry(const QRect& rect) {
+  if (label_) return label_->setGeometry(rect);
+  pos_ = rect.topLeft();
+  size_ = rect.size().expandedTo(QSize(0, 0));
+}
+
+void TElementLabel::move(const QPoint& to) {
+  if (label_) return label_->move(to);
+  pos_ = to;
+}
+
+void TElementLabel::resize(int w, int h) {
+  if (label_) return label_->resize(w, h);
+  size_ = QSize(std::max(w, 0), std::max(h, 0));
+}
+
+void TElementLabel::setVisible(bool visible) {
+  if (label_) return label_->setVisible(visible);
+  shown_ = visible;
+  MakeIfSeen();
+}
+
+bool TElementLabel::isHidden() const {
+  return label_ ? label_->isHidden() : !shown_;
+}
+
+bool TElementLabel::isVisible() const {
+  return label_ ? label_->isVisible() : shown_ && element_.isVisible();
+}
+
+bool TElementLabel::isVisibleTo(const QWidget* ancestor) const {
+  if (label_) return label_->isVisibleTo(ancestor);
+  return shown_ && (ancestor == &element_ || element_.isVisibleTo(ancestor));
+}
+
+void TElementLabel::raise() {
+  if (label_) return label_->raise();
+  raised_ = true;
+}
+
+void TElementLabel::adjustSize() {
+  if (label_) return label_->adjustSize();
+  // The size of its text: an empty one's is asked of the label when needed.
+  if (text_.isEmpty()) {
+    size_.reset();
+    return;
+  }
+  Label()->adjustSize();
+}
+
+void TElementLabel::update() {
+  if (label_) label_->update();
+}
+
+void SetLabelFont(TElementLabel& label, const TFontDesc& font) {
+  label.setFont(FontDescToQFont(font));
+  QPalette pal = label.palette();
+  pal.setColor(QPalette::WindowText, ColorToQColor(font.Color));
+  label.setPalette(pal);
+}
+
+bool CaptionLineStale(const TElementLabel& caption, const TElementLabel& value) {
+  if (caption.text().isEmpty()) return false;
+  return !TextSurelyFits(value.text(), value.font(), value.width());
+}
+
 // ---- TElementText -------------------------------------------------------------
 
 // The text laid out as the plain way (the style's item text) lays it out,

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QPalette>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <algorithm>
@@ -25,6 +26,78 @@ QLabel* MakeElementLabel(QWidget* element, Qt::Alignment alignment,
                          Qt::TextElideMode elide = Qt::ElideNone);
 // The text a label shows: a label of MakeElementLabel shows its text cut.
 QString ShownLabelText(const QLabel* label);
+
+// A label of MakeElementLabel's made when it first has something to show:
+// most of an instrument's captions are off, and a label that shows nothing
+// costs a widget's making, polish and freeing, a panel of thousands at a
+// time. Until then it keeps what it is told and answers as the label
+// would; a question only the label can answer (its size before any was
+// given) makes it. Shown with no text, it draws nothing and lets the mouse
+// through, as the label would.
+class TElementLabel {
+ public:
+  TElementLabel(QWidget& element, Qt::Alignment alignment, Qt::TextElideMode elide = Qt::ElideNone);
+  ~TElementLabel();
+  TElementLabel(const TElementLabel&) = delete;
+  TElementLabel& operator=(const TElementLabel&) = delete;
+
+  // The label, made now if it is not yet.
+  QLabel* Label() const;
+  // The label, or none while it is not made.
+  QLabel* Made() const { return label_.data(); }
+
+  // As QLabel's.
+  QString text() const;
+  void setText(const QString& text);
+  void clear() { setText(QString()); }
+  void setTextFormat(Qt::TextFormat format);
+  QFont font() const;
+  void setFont(const QFont& font);
+  QPalette palette() const;
+  void setPalette(const QPalette& palette);
+  QRect geometry() const;
+  void setGeometry(const QRect& rect);
+  void setGeometry(int x, int y, int w, int h) { setGeometry(QRect(x, y, w, h)); }
+  void move(const QPoint& to);
+  void move(int x, int y) { move(QPoint(x, y)); }
+  void resize(int w, int h);
+  int x() const { return label_ ? label_->x() : pos_.x(); }
+  int y() const { return label_ ? label_->y() : pos_.y(); }
+  int width() const { return geometry().width(); }
+  int height() const { return geometry().height(); }
+  void setVisible(bool visible);
+  void show() { setVisible(true); }
+  void hide() { setVisible(false); }
+  bool isHidden() const;
+  bool isVisible() const;
+  bool isVisibleTo(const QWidget* ancestor) const;
+  void raise();
+  void adjustSize();
+  void update();
+
+ private:
+  // Made once there is something to show.
+  void MakeIfSeen();
+  QWidget& element_;
+  Qt::Alignment alignment_;
+  Qt::TextElideMode elide_;
+  mutable QPointer<QLabel> label_;  // gone with its element too
+  // Kept until the label is made.
+  QPointer<QWidget> below_;  // the element's topmost child when this was made
+  bool belowAny_ = false;    // there was one
+  QString text_;
+  Qt::TextFormat format_ = Qt::AutoText;
+  QFont font_;
+  std::optional<QPalette> palette_;
+  QPoint pos_;
+  std::optional<QSize> size_;  // none: the label's own (an empty label's)
+  bool shown_ = true;
+  bool raised_ = false;
+};
+
+// The same for a label made when needed.
+void SetLabelFont(TElementLabel& label, const TFontDesc& font);
+[[nodiscard]] bool CaptionLineStale(const TElementLabel& caption, const TElementLabel& value);
 
 // A caption in front of a value on one line. The value starts right after the
 // caption and keeps the room its text needs: a caption too long gives way

@@ -98,8 +98,9 @@ namespace {
 // Below this the ticks and the needle do not read: scale labels give way.
 constexpr int32_t kMinGaugeThickness = 10;
 
-QLabel* NewLabel(QWidget* parent, Qt::Alignment alignment) {
-  QLabel* l = MakeElementLabel(parent, alignment | Qt::AlignVCenter, Qt::ElideRight);
+// Made when first shown: they are all off unless set otherwise.
+TElementLabel* NewLabel(QWidget* parent, Qt::Alignment alignment) {
+  auto* l = new TElementLabel(*parent, alignment | Qt::AlignVCenter, Qt::ElideRight);
   l->setFont(QFont());  // the application's label font
   l->setGeometry(8, 8, std::max(0, parent->width() - 16), std::max(0, parent->height() - 16));
   l->hide();
@@ -108,8 +109,8 @@ QLabel* NewLabel(QWidget* parent, Qt::Alignment alignment) {
 
 // A name and its value on one line; a line without its value lets the name
 // run to the frame.
-void LayOutNameLine(QLabel* name, QLabel* num, int32_t top, int32_t nameHeight, int32_t numHeight,
-                    int32_t w, int32_t fw, TValueRoom& room) {
+void LayOutNameLine(TElementLabel* name, TElementLabel* num, int32_t top, int32_t nameHeight,
+                    int32_t numHeight, int32_t w, int32_t fw, TValueRoom& room) {
   const int32_t left = fw + 5;
   const bool value = !num->isHidden();
   const TCaptionSpans s =
@@ -121,8 +122,8 @@ void LayOutNameLine(QLabel* name, QLabel* num, int32_t top, int32_t nameHeight, 
 
 // After a new value: the name may have to give it more room. What it gave
 // stays given while values arrive.
-void FitNameLine(QLabel* name, QLabel* num, int32_t w, int32_t fw, TValueRoom& room) {
-  if (CaptionLineStale(name, num))
+void FitNameLine(TElementLabel* name, TElementLabel* num, int32_t w, int32_t fw, TValueRoom& room) {
+  if (CaptionLineStale(*name, *num))
     LayOutNameLine(name, num, name->y(), name->height(), num->height(), w, fw, room);
 }
 
@@ -154,6 +155,7 @@ TQXAnalogDisp::TQXAnalogDisp(QWidget* owner) : TQXAnimElement(owner) {
 
 TQXAnalogDisp::~TQXAnalogDisp() {
   delete OutElement;
+  for (TElementLabel* l : {NameLabelIn, NameLabelOut, NumLabelIn, NumLabelOut}) delete l;
 }
 
 TQXAnalogDisp* TQXAnalogDisp::ElemCreate() {
@@ -285,17 +287,14 @@ void TQXAnalogDisp::UpdateLabels() {
 
 void TQXAnalogDisp::RebuildScaleLabels() {
   const size_t count = static_cast<size_t>(std::max(Gauge->Spacing, 0)) + 1;
-  while (ScaleLabels.size() > count) {
-    delete ScaleLabels.back();
-    ScaleLabels.pop_back();
-  }
+  while (ScaleLabels.size() > count) ScaleLabels.pop_back();
   while (ScaleLabels.size() < count) {
-    QLabel* l = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
+    auto l = std::make_unique<TElementLabel>(*this, Qt::AlignLeft | Qt::AlignVCenter);
     l->move(0, ScaleLabelTop);
     l->hide();
-    ScaleLabels.push_back(l);
+    ScaleLabels.push_back(std::move(l));
   }
-  for (QLabel* l : ScaleLabels) {
+  for (const auto& l : ScaleLabels) {
     l->setFont(NameLabelIn->font());
     l->setPalette(NameLabelIn->palette());
   }
@@ -303,6 +302,13 @@ void TQXAnalogDisp::RebuildScaleLabels() {
 
 void TQXAnalogDisp::PlaceLabels(int32_t p0, int32_t span, int32_t lo, int32_t hi) {
   const QFont font = ScaleLabels.front()->font();
+  if (!ScaleLabeling) {
+    // Nothing stands; only the lowest number's width counts (it keeps its
+    // room beside an upright gauge when the display is turned).
+    MaxScaleLabelWidth = TextWidthOf(ValueText(MinScale, false), font);
+    scaleLabelPlaced_.assign(ScaleLabels.size(), false);
+    return;
+  }
   const int32_t th = TextHeightOf(font);
   const auto spots = PlaceScaleLabels(
       static_cast<int32_t>(ScaleLabels.size()), p0, span, Gauge->Spacing, Gauge->Vertical, MinScale,
@@ -311,7 +317,7 @@ void TQXAnalogDisp::PlaceLabels(int32_t p0, int32_t span, int32_t lo, int32_t hi
   MaxScaleLabelWidth = 0;
   scaleLabelPlaced_.assign(spots.size(), false);
   for (size_t i = 0; i < spots.size(); ++i) {
-    QLabel* l = ScaleLabels[i];
+    TElementLabel* l = ScaleLabels[i].get();
     const int32_t w = TextWidthOf(spots[i].Text, font);
     if (i == 0 || (ScaleLabeling && spots[i].Placed))
       MaxScaleLabelWidth = std::max(MaxScaleLabelWidth, w);
@@ -357,7 +363,7 @@ void TQXAnalogDisp::PanelResize() {
     labels = ScaleLabeling && partGaugeWidth_ >= kMinGaugeThickness;
     gw = std::max(0, labels ? partGaugeWidth_ : w - 2 * fw);
     ScaleLabelLeft = gw + fw + 2;
-    for (QLabel* l : ScaleLabels) l->move(ScaleLabelLeft, l->y());
+    for (const auto& l : ScaleLabels) l->move(ScaleLabelLeft, l->y());
   } else {
     gw = std::max(0, w - 2 * fw);
     Gauge->ScaleStart = gw / 8;
@@ -368,7 +374,7 @@ void TQXAnalogDisp::PanelResize() {
     labels = ScaleLabeling && partGaugeHeight_ >= kMinGaugeThickness;
     gh = std::max(0, labels ? partGaugeHeight_ : h - gaugeTop - fw);
     ScaleLabelTop = gaugeTop + gh;
-    for (QLabel* l : ScaleLabels) l->move(l->x(), ScaleLabelTop);
+    for (const auto& l : ScaleLabels) l->move(l->x(), ScaleLabelTop);
   }
   for (size_t i = 0; i < ScaleLabels.size(); ++i)
     ScaleLabels[i]->setVisible(labels && i < scaleLabelPlaced_.size() && scaleLabelPlaced_[i]);
@@ -553,7 +559,8 @@ TFontDesc TQXAnalogDisp::GetFont() const {
 
 void TQXAnalogDisp::SetFont(const TFontDesc& value) {
   fontColor_ = value.Color;
-  for (QLabel* l : {NameLabelIn, NameLabelOut, NumLabelIn, NumLabelOut}) SetLabelFont(l, value);
+  for (TElementLabel* l : {NameLabelIn, NameLabelOut, NumLabelIn, NumLabelOut})
+    SetLabelFont(*l, value);
   RebuildScaleLabels();
   UpdateLabels();
   PanelResize();

@@ -139,10 +139,11 @@ class TQXAnalogDisp : public TQXAnimElement, public TScaleGaugeOwner {
   TQXElement* OutElement;
   double MinScale = 0.0;
   double MaxScale = 100.0;
-  QLabel* NameLabelIn;
-  QLabel* NameLabelOut;
-  QLabel* NumLabelIn;
-  QLabel* NumLabelOut;
+  // Made when first shown (the display's captions are off unless set).
+  TElementLabel* NameLabelIn;
+  TElementLabel* NameLabelOut;
+  TElementLabel* NumLabelIn;
+  TElementLabel* NumLabelOut;
   int32_t LabelsHeight = 0;
   std::string UnitText;
   bool ShowName = false;
@@ -156,7 +157,7 @@ class TQXAnalogDisp : public TQXAnimElement, public TScaleGaugeOwner {
   int32_t ScaleLabelLeft = 0;
   int32_t MaxScaleLabelWidth = 0;
   int32_t ScaleLabelHeight = 0;
-  std::vector<QLabel*> ScaleLabels;
+  std::vector<std::unique_ptr<TElementLabel>> ScaleLabels;
   int32_t Decimal = 2;
   bool FixedDecimal = false;
 

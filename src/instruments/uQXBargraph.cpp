@@ -219,9 +219,10 @@ void TBargraph::mouseReleaseEvent(QMouseEvent* event) {
 
 namespace {
 
-QLabel* NewLabel(QWidget* parent, Qt::Alignment alignment,
-                 Qt::TextElideMode elide = Qt::ElideNone) {
-  QLabel* l = MakeElementLabel(parent, alignment | Qt::AlignVCenter, elide);
+// Made when first shown: name and scale numbers are off unless set.
+TElementLabel* NewLabel(QWidget* parent, Qt::Alignment alignment,
+                        Qt::TextElideMode elide = Qt::ElideNone) {
+  auto* l = new TElementLabel(*parent, alignment | Qt::AlignVCenter, elide);
   l->setFont(QFont());  // the application's label font
   l->hide();
   return l;
@@ -261,6 +262,7 @@ TQXBargraph::TQXBargraph(QWidget* owner) : TQXAnimElement(owner) {
 
 TQXBargraph::~TQXBargraph() {
   delete OutElement;
+  for (TElementLabel* l : {NameLabel, MinLabel, MaxLabel}) delete l;
 }
 
 TQXBargraph* TQXBargraph::ElemCreate() {

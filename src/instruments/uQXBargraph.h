@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editing/uQXControls.h"
+#include "instruments/uElementLabels.h"
 #include "instruments/uQXScaleGauge.h"
 
 namespace qx {
@@ -167,7 +168,7 @@ class TQXBargraph : public TQXAnimElement, public TBargraphOwner {
   TQXElement* OutElement;
   double MinScale = 0.0;
   double MaxScale = 100.0;
-  QLabel* NameLabel;
+  TElementLabel* NameLabel;  // made when first shown
   int32_t NameLabelHeight = 0;
   std::string UnitText;
   bool ShowName = false;
@@ -178,8 +179,8 @@ class TQXBargraph : public TQXAnimElement, public TBargraphOwner {
   int32_t MarkWidthInUse = 0;
   int32_t MarkHeight = 0;
   int32_t MarkWidth = 0;
-  QLabel* MinLabel;
-  QLabel* MaxLabel;
+  TElementLabel* MinLabel;
+  TElementLabel* MaxLabel;
 
  private:
   void SetNameFlag(bool& flag, bool value);

@@ -28,8 +28,8 @@ TQXBlinkLED::TQXBlinkLED(QWidget* owner) : TQXElement(owner) {
   ChannelRole = RoleNumberIn;
   KeySet = ClassSet;
   IsStreamElement = true;
-  label_ = MakeElementLabel(this, Qt::AlignCenter);
-  SetLabelFont(label_, GetFont());
+  label_ = std::make_unique<TElementLabel>(*this, Qt::AlignCenter);
+  SetLabelFont(*label_, GetFont());
   timer_ = new QTimer(this);
   timer_->setInterval(500);
   connect(timer_, &QTimer::timeout, this, [this] { BlinkTimerTick(); });
@@ -173,7 +173,7 @@ TFontDesc TQXBlinkLED::GetFont() const {
 
 void TQXBlinkLED::SetFont(const TFontDesc& value) {
   fontColor_ = value.Color;
-  SetLabelFont(label_, value);
+  SetLabelFont(*label_, value);
   FollowEditFrame();
 }
 

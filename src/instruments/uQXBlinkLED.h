@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 #include <mutex>
 
 #include "editing/uQXControls.h"
+#include "instruments/uElementLabels.h"
 
 namespace qx {
 
@@ -60,7 +62,7 @@ class TQXBlinkLED : public TQXElement {
 
   int32_t BlinkState() const;
   bool Pending() const;
-  QLabel* LedLabel() const { return label_; }
+  QLabel* LedLabel() const { return label_->Label(); }
   QTimer* BlinkTimer() const { return timer_; }
   TColor ShownColor() const { return GetBckGndColor(); }
 
@@ -78,7 +80,7 @@ class TQXBlinkLED : public TQXElement {
   mutable std::mutex stateLock_;
   int32_t state_ = BlinkIdle;
   bool pending_ = false;
-  QLabel* label_;
+  std::unique_ptr<TElementLabel> label_;  // made when it has a text
   QTimer* timer_;
   TColor fontColor_ = 0x808080;
 };

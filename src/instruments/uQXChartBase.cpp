@@ -839,11 +839,11 @@ TQXChartBase::TQXChartBase(QWidget* owner, bool pauseAfterCommand)
   Chart->xAxis2->setVisible(false);
   for (int32_t n = 0; n <= 1; ++n) ApplyAxisLook(n);
 
-  NameLabel = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
-  SetLabelFont(NameLabel, font_);  // the font the listing shows, not the label's own
+  NameLabel = new TElementLabel(*this, Qt::AlignLeft | Qt::AlignVCenter);
+  SetLabelFont(*NameLabel, font_);  // the font the listing shows, not the label's own
+  NameLabel->hide();                // first: a label with a text to show is made
   NameLabel->setText("name");
   NameLabel->move(8, 8);
-  NameLabel->hide();
 
   Chart->hide();  // painted by the instrument
   SetBckGndColor(0xF0F0F0);
@@ -854,6 +854,7 @@ TQXChartBase::TQXChartBase(QWidget* owner, bool pauseAfterCommand)
 
 TQXChartBase::~TQXChartBase() {
   delete ControlElement;
+  delete NameLabel;
 }
 
 QCPAxis* TQXChartBase::ValueAxis(int32_t n) const {
@@ -1229,7 +1230,7 @@ void TQXChartBase::SetFont(const TFontDesc& v) {
     scaleFont_[static_cast<size_t>(n)] = v;
     ApplyAxisLook(n);
   }
-  SetLabelFont(NameLabel, v);
+  SetLabelFont(*NameLabel, v);
   BuildLabel();
   Chart->Refresh();
   FollowEditFrame();

@@ -17,6 +17,7 @@
 
 #include "editing/uPropertyEditor.h"
 #include "editing/uQXControls.h"
+#include "instruments/uElementLabels.h"
 
 namespace qx {
 
@@ -256,7 +257,7 @@ class TQXChartBase : public TQXElement {
   ~TQXChartBase() override;
 
   TQXChartPlot* Chart = nullptr;
-  QLabel* NameLabel = nullptr;
+  TElementLabel* NameLabel = nullptr;  // made when first shown
   int32_t LabelHeight = 0;
   int32_t CurveQty = 1;
   int32_t AxisQty = 1;

@@ -92,9 +92,10 @@ TQXMultiLED::TQXMultiLED(QWidget* owner) : TQXElement(owner) {
   ChannelRole = RoleNumberIn;
   KeySet = ClassSet;
   TQXElement::SetBckGndColor(0xC0C0C0);
-  name_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideRight);
-  value_ = MakeElementLabel(this, Qt::AlignRight | Qt::AlignVCenter, Qt::ElideRight);
-  for (QLabel* l : {name_, value_}) l->resize(0, TextHeightOf(l->font()));
+  name_ = std::make_unique<TElementLabel>(*this, Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideRight);
+  value_ =
+      std::make_unique<TElementLabel>(*this, Qt::AlignRight | Qt::AlignVCenter, Qt::ElideRight);
+  for (TElementLabel* l : {name_.get(), value_.get()}) l->resize(0, TextHeightOf(l->font()));
   LedBar = new TLEDBar(this);
   LedBar->Bits = 8;
   LedBar->LedColor = kRowColor;
@@ -117,7 +118,7 @@ void TQXMultiLED::Activate(int32_t) {
   const uint32_t v = LedRowValue(GetValue());
   LedBar->SetValue(v);
   value_->setText(ShowValue ? QString::number(v) : QString());
-  if (CaptionLineStale(name_, value_)) LayOutLabels();
+  if (CaptionLineStale(*name_, *value_)) LayOutLabels();
 }
 
 void TQXMultiLED::UpdateCaption() {
@@ -212,8 +213,8 @@ TFontDesc TQXMultiLED::GetFont() const {
 
 void TQXMultiLED::SetFont(const TFontDesc& value) {
   fontColor_ = value.Color;
-  for (QLabel* l : {name_, value_}) {
-    SetLabelFont(l, value);
+  for (TElementLabel* l : {name_.get(), value_.get()}) {
+    SetLabelFont(*l, value);
     l->resize(l->width(), TextHeightOf(l->font()));
   }
   UpdateCaption();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,8 @@ class TQXMultiLED : public TQXElement {
   void SetLedOffColor(TColor value);
   TFontDesc GetFont() const;
   void SetFont(const TFontDesc& value);
-  QLabel* NameLabel() const { return name_; }
-  QLabel* ValueLabel() const { return value_; }
+  QLabel* NameLabel() const { return name_->Label(); }
+  QLabel* ValueLabel() const { return value_->Label(); }
 
   bool ShowSource = false;
   bool ShowDenom = false;
@@ -100,8 +101,9 @@ class TQXMultiLED : public TQXElement {
   void LayOutLabels();
   bool AnyShown() const { return ShowSource || ShowDenom || ShowValue; }
 
-  QLabel* name_;
-  QLabel* value_;
+  // Made when first shown: both are off unless set.
+  std::unique_ptr<TElementLabel> name_;
+  std::unique_ptr<TElementLabel> value_;
   TValueRoom room_;  // what the values took since the last layout
   TColor fontColor_ = 0;
 };

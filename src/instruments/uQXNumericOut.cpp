@@ -53,10 +53,11 @@ QImage ArrowPicture() {
   return img;
 }
 
-void SetFontSize(QWidget* w, int size) {
-  QFont f = w->font();
+template <class W>
+void SetFontSize(W& w, int size) {
+  QFont f = w.font();
   f.setPointSize(size);
-  w->setFont(f);
+  w.setFont(f);
 }
 
 // Keys that edit or move rather than type; the X server gives Delete the
@@ -113,14 +114,15 @@ TQXNumericOut::TQXNumericOut(QWidget* owner) : TQXAnimElement(owner) {
   IsStreamElement = false;
   ShowAnim = true;
 
-  unit_ = MakeElementLabel(this, Qt::AlignRight | Qt::AlignTop);
-  name_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignTop, Qt::ElideRight);
+  unit_ = std::make_unique<TElementLabel>(*this, Qt::AlignRight | Qt::AlignTop);
+  name_ = std::make_unique<TElementLabel>(*this, Qt::AlignLeft | Qt::AlignTop, Qt::ElideRight);
   edit_ = new TSenderField(this);
   edit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   edit_->setText("0");
   edit_->installEventFilter(this);
   edit_->show();
-  for (QWidget* w : std::initializer_list<QWidget*>{unit_, name_, edit_}) SetFontSize(w, kFontSize);
+  for (TElementLabel* l : {unit_.get(), name_.get()}) SetFontSize(*l, kFontSize);
+  SetFontSize(*edit_, kFontSize);
   button_ = new QPushButton(this);
   button_->setAutoDefault(false);
   // Enter clicks it when it has the focus, as Space does.
@@ -275,7 +277,7 @@ void TQXNumericOut::SetFont(const TFontDesc& value) {
   QPalette pal = edit_->palette();
   pal.setColor(QPalette::Text, ColorToQColor(value.Color));
   edit_->setPalette(pal);
-  for (QLabel* l : {name_, unit_}) SetLabelFont(l, value);
+  for (TElementLabel* l : {name_.get(), unit_.get()}) SetLabelFont(*l, value);
   UpdateCaption();
   PanelResize();
   FollowEditFrame();

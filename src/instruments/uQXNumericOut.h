@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <memory>
 
 #include "editing/uQXControls.h"
+#include "instruments/uElementLabels.h"
 #include "instruments/uSenderField.h"
 
 namespace qx {
@@ -64,8 +66,8 @@ class TQXNumericOut : public TQXAnimElement {
 
   TSenderField* Edit() const { return edit_; }
   QPushButton* Button() const { return button_; }
-  QLabel* NameLabel() const { return name_; }
-  QLabel* UnitLabel() const { return unit_; }
+  QLabel* NameLabel() const { return name_->Label(); }
+  QLabel* UnitLabel() const { return unit_->Label(); }
 
   std::string Unit;
   bool ShowName = false;
@@ -83,8 +85,9 @@ class TQXNumericOut : public TQXAnimElement {
   // The caption, then the field right after it, up to the unit in use.
   void LayOutField(int unitWidth);
 
-  QLabel* unit_;
-  QLabel* name_;
+  // Made when first shown: both are off unless set.
+  std::unique_ptr<TElementLabel> unit_;
+  std::unique_ptr<TElementLabel> name_;
   TSenderField* edit_;
   QPushButton* button_;
   QImage glyphSource_;

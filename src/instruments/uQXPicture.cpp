@@ -98,8 +98,8 @@ TQXPicture::TQXPicture(QWidget* owner) : TQXElement(owner) {
   // An image is made when it gets a picture and shows once it has one
   // (ShowImage): a widget that draws nothing costs its share of the load
   // and of every sheet and page switch.
-  label_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
-  SetLabelFont(label_, GetFont());
+  label_ = std::make_unique<TElementLabel>(*this, Qt::AlignLeft | Qt::AlignVCenter);
+  SetLabelFont(*label_, GetFont());
   label_->move(4, 2);
   resize(200, 200);
   TQXElement::SetInitValue(1.0);  // picture 1 until a value arrives
@@ -306,7 +306,7 @@ TFontDesc TQXPicture::GetFont() const {
 
 void TQXPicture::SetFont(const TFontDesc& value) {
   fontColor_ = value.Color;
-  SetLabelFont(label_, value);
+  SetLabelFont(*label_, value);
   UpdateCaption();
   FollowEditFrame();
 }

@@ -9,9 +9,11 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <string>
 
 #include "editing/uQXControls.h"
+#include "instruments/uElementLabels.h"
 
 namespace qx {
 
@@ -99,7 +101,7 @@ class TQXPicture : public TQXElement {
   TPictureImage* Image(int32_t i) const;
   TPictureImage* MadeImage(int32_t i) const { return images_[static_cast<size_t>(i - 1)]; }
   QWidget* PicturePanel() const { return panel_; }
-  QLabel* CaptionLabel() const { return label_; }
+  QLabel* CaptionLabel() const { return label_->Label(); }
 
   std::array<std::string, kMaxPictures> FileNames;
   int32_t CurrentIndex = 1;
@@ -117,7 +119,7 @@ class TQXPicture : public TQXElement {
   void ShowByValue(int32_t i);
   void ShowImage(int32_t i);
 
-  QLabel* label_;
+  std::unique_ptr<TElementLabel> label_;  // made when it has a text
   QWidget* panel_;
   std::array<TPictureImage*, kMaxPictures> images_{};
   TColor fontColor_ = 0x00FF00;

@@ -51,7 +51,7 @@ TQXStringSend::TQXStringSend(QWidget* owner) : TQXAnimElement(owner) {
   SetEnterClicks(button_);
   connect(button_, &QPushButton::clicked, this, [this] { Send(); });
   button_->show();
-  label_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideRight);
+  label_ = std::make_unique<TElementLabel>(*this, Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideRight);
   label_->hide();
   glyphSource_ = BuiltInPicture("ausgang4");
   resize(200, 40);

@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <memory>
 
 #include "editing/uQXControls.h"
+#include "instruments/uElementLabels.h"
 #include "instruments/uSenderField.h"
 
 namespace qx {
@@ -48,7 +50,7 @@ class TQXStringSend : public TQXAnimElement {
   TSenderField* Edit() const { return edit_; }
   QPushButton* SendButton() const { return button_; }
   QWidget* FieldShape() const { return shape_; }
-  QLabel* CaptionLabel() const { return label_; }
+  QLabel* CaptionLabel() const { return label_->Label(); }
   // The glyph as shown on the button.
   const QImage& Glyph() const { return glyph_; }
 
@@ -66,7 +68,7 @@ class TQXStringSend : public TQXAnimElement {
   QWidget* shape_;
   TSenderField* edit_;
   QPushButton* button_;
-  QLabel* label_;
+  std::unique_ptr<TElementLabel> label_;  // made when first shown
   QImage glyphSource_;
   QImage glyph_;
   TColor fontColor_ = 0;

@@ -38,7 +38,8 @@ TQXSwitch::TQXSwitch(QWidget* owner) : TQXAnimElement(owner) {
   captions_[1] = Tr("uqxswitch.son", "Ein").toStdString();
   (void)Switch(SwitchQty - 1);  // those in use
   switches_[0]->SetPressed(true);
-  label_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
+  label_ = std::make_unique<TElementLabel>(*this, Qt::AlignLeft | Qt::AlignVCenter);
+  label_->raise();  // over the switches, those made later too
   label_->hide();
   resize(120, 50);
   PanelResize();
@@ -60,7 +61,7 @@ TSwitch* TQXSwitch::Switch(int32_t i) const {
     }
     made->SetText(ShownText(captions_[static_cast<size_t>(k)]));
     // Below the caption, as those made with the row.
-    if (label_) made->stackUnder(label_);
+    if (QLabel* caption = label_ ? label_->Made() : nullptr) made->stackUnder(caption);
   }
   return switches_[static_cast<size_t>(i)];
 }

@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "editing/uQXControls.h"
+#include "instruments/uElementLabels.h"
 #include "instruments/uSwitch.h"
 
 namespace qx {
@@ -63,7 +65,7 @@ class TQXSwitch : public TQXAnimElement {
   // Switch i (0..9); those in use are made with the row, one beyond them
   // when asked for.
   TSwitch* Switch(int32_t i) const;
-  QLabel* CaptionLabel() const { return label_; }
+  QLabel* CaptionLabel() const { return label_->Label(); }
 
   int32_t SwitchQty = 2;
   int32_t Selected = 0;
@@ -79,7 +81,7 @@ class TQXSwitch : public TQXAnimElement {
 
   std::array<TSwitch*, kMaxSwitches> switches_{};
   std::array<std::string, kMaxSwitches> captions_;
-  QLabel* label_ = nullptr;
+  std::unique_ptr<TElementLabel> label_;  // made when first shown
 };
 
 }  // namespace qx

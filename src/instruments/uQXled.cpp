@@ -37,8 +37,8 @@ TQXled::TQXled(QWidget* owner) : TQXElement(owner) {
   ChannelRole = RoleNumberIn;
   KeySet = ClassSet;
   InUpdateList = true;
-  label_ = MakeElementLabel(this, Qt::AlignCenter);
-  SetLabelFont(label_, GetFont());
+  label_ = std::make_unique<TElementLabel>(*this, Qt::AlignCenter);
+  SetLabelFont(*label_, GetFont());
   TQXElement::SetBckGndColor(Colors[0]);
   resize(50, 50);
   PanelResize();
@@ -108,7 +108,7 @@ TFontDesc TQXled::GetFont() const {
 
 void TQXled::SetFont(const TFontDesc& value) {
   fontColor_ = value.Color;
-  SetLabelFont(label_, value);
+  SetLabelFont(*label_, value);
   FollowEditFrame();
 }
 

@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <array>
+#include <memory>
 
 #include "editing/uQXControls.h"
+#include "instruments/uElementLabels.h"
 
 namespace qx {
 
@@ -51,7 +53,7 @@ class TQXled : public TQXElement {
   void SetShowSource(bool value);
   TFontDesc GetFont() const;
   void SetFont(const TFontDesc& value);
-  QLabel* LedLabel() const { return label_; }
+  QLabel* LedLabel() const { return label_->Label(); }
 
   std::array<TColor, kMaxColors + 1> Colors{0x001122, 0x07F113, 0x0000FF, 0x00FFFF,
                                             0x0080FF, 0xFF5413, 0x8000FF, 0xFFFF00,
@@ -63,7 +65,7 @@ class TQXled : public TQXElement {
  private:
   // The panel shows the light-colour rows in use while it shows this.
   void UpdateColorRows() const;
-  QLabel* label_;
+  std::unique_ptr<TElementLabel> label_;  // made when it has a text
   TColor fontColor_ = 0x808080;
 };
 

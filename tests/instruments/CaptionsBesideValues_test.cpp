@@ -61,6 +61,10 @@ TLine FromLabels(const QLabel* caption, const QLabel* value) {
           value->text(),       ShownLabelText(value), caption->font(),         value->font()};
 }
 
+TLine FromLabels(const TElementLabel* caption, const TElementLabel* value) {
+  return FromLabels(caption->Label(), value->Label());
+}
+
 // What one case puts on the line.
 struct TCase {
   const char* what;

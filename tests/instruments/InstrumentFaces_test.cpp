@@ -66,6 +66,10 @@ TText Label(const std::string& what, const QLabel* l, bool number, bool cut) {
           cut};
 }
 
+TText Label(const std::string& what, const TElementLabel* l, bool number, bool cut) {
+  return Label(what, l->Label(), number, cut);
+}
+
 TText Field(const std::string& what, const TSenderField* f) {
   // The text line inside the field, in the element's terms.
   const QRect line = f->TextLineRect().translated(f->pos());
@@ -174,7 +178,8 @@ TFace AnalogFace(TQXElement* e) {
   f.Texts.push_back(Label("output name", a->NameLabelOut, false, true));
   f.Texts.push_back(Label("output value", a->NumLabelOut, true, true));
   for (size_t i = 0; i < a->ScaleLabels.size(); ++i)
-    f.Texts.push_back(Label("scale number " + std::to_string(i), a->ScaleLabels[i], true, false));
+    f.Texts.push_back(
+        Label("scale number " + std::to_string(i), a->ScaleLabels[i].get(), true, false));
   f.Bodies.push_back(BarBody("scale", a, a->Gauge, a->Gauge->Vertical, a->LabelsHeight, 10));
   return f;
 }
@@ -322,7 +327,7 @@ TEST_F(InstrumentFacesTest, BarGraphKeepsItsSizeOnARangeChange) {
     EXPECT_EQ(g->geometry(), before);
     EXPECT_FALSE(g->geometry().intersects(neighbour->geometry()));
     EXPECT_FALSE(g->MaxLabel->isHidden());
-    EXPECT_EQ(ShownLabelText(g->MaxLabel), "100000000");
+    EXPECT_EQ(ShownLabelText(g->MaxLabel->Label()), "100000000");
     EXPECT_LE(g->MaxLabel->geometry().right(), g->width() - g->FrameWidth - 1);
     g->SetUnit("mV");
     g->SetShowUnit(true);

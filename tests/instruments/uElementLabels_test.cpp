@@ -293,5 +293,67 @@ TEST_F(ElementTextTest, TextDisplayLooksAsWithALabel) {
   for (const Case& c : cases) ExpectSameLook<TQXRemoteLabel>(c.setup, c.font, c.what);
 }
 
+// A label made when it first has something to show answers, at every step,
+// as a label made with its element answers, and once made stands and looks
+// as that label: between the element's children made before and after it.
+TEST_F(ElementTextTest, LabelMadeWhenNeededAnswersAsOneMadeAtOnce) {
+  TFontDesc big;
+  big.Size = 15;
+  big.Bold = true;
+  big.Color = 0x0000C0;
+  struct TStep {
+    const char* what;
+    std::function<void(QLabel&)> real;
+    std::function<void(TElementLabel&)> lazy;
+  };
+  const std::vector<TStep> steps = {
+      {"hidden", [](QLabel& l) { l.hide(); }, [](TElementLabel& l) { l.hide(); }},
+      {"placed", [](QLabel& l) { l.setGeometry(5, 7, 60, 20); },
+       [](TElementLabel& l) { l.setGeometry(5, 7, 60, 20); }},
+      {"font", [&big](QLabel& l) { SetLabelFont(&l, big); },
+       [&big](TElementLabel& l) { SetLabelFont(l, big); }},
+      {"text while hidden", [](QLabel& l) { l.setText("Druck"); },
+       [](TElementLabel& l) { l.setText("Druck"); }},
+      {"moved", [](QLabel& l) { l.move(9, 3); }, [](TElementLabel& l) { l.move(9, 3); }},
+      {"shown", [](QLabel& l) { l.show(); }, [](TElementLabel& l) { l.show(); }},
+  };
+  for (size_t made = 0; made <= steps.size(); ++made) {
+    SCOPED_TRACE(testing::Message() << "steps before showing: " << made);
+    auto* element = TQXNumericDisp::ElemCreate();
+    element->resize(120, 40);
+    auto* before = new QWidget(element);
+    before->setGeometry(0, 0, 30, 30);
+    QLabel* real = MakeElementLabel(element, Qt::AlignLeft | Qt::AlignVCenter);
+    TElementLabel lazy(*element, Qt::AlignLeft | Qt::AlignVCenter);
+    auto* after = new QWidget(element);
+    after->setGeometry(90, 0, 30, 30);
+    for (size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE(steps[i].what);
+      steps[i].real(*real);
+      steps[i].lazy(lazy);
+      EXPECT_EQ(lazy.text(), real->text());
+      EXPECT_EQ(lazy.font(), real->font());
+      EXPECT_EQ(lazy.palette().color(QPalette::WindowText),
+                real->palette().color(QPalette::WindowText));
+      EXPECT_EQ(lazy.isHidden(), real->isHidden());
+      EXPECT_EQ(lazy.isVisible(), real->isVisible());
+      if (real->testAttribute(Qt::WA_Resized)) EXPECT_EQ(lazy.geometry(), real->geometry());
+      // Made only once there is a text to show, or when asked for.
+      EXPECT_EQ(lazy.Made() != nullptr, !real->isHidden() && !real->text().isEmpty());
+    }
+    QLabel* l = lazy.Label();
+    EXPECT_EQ(l->geometry(), real->geometry());
+    const QObjectList children = element->children();
+    EXPECT_LT(children.indexOf(before), children.indexOf(l));
+    EXPECT_LT(children.indexOf(l), children.indexOf(after));
+    real->hide();
+    const QImage lazyLook = element->grab().toImage();
+    real->show();
+    l->hide();
+    EXPECT_EQ(lazyLook, element->grab().toImage());
+    delete element;
+  }
+}
+
 }  // namespace
 }  // namespace qx

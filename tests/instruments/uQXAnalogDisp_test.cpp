@@ -206,9 +206,9 @@ TEST_F(AnalogDispTest, DefaultsAndLayout) {
   EXPECT_EQ(a->Gauge->ScaleStart, 23);
   EXPECT_EQ(a->Gauge->ScaleEnd, 164);
   EXPECT_EQ(a->ScaleLabels.size(), 5u);  // spacing 4
-  for (QLabel* l : {a->NameLabelIn, a->NameLabelOut, a->NumLabelIn, a->NumLabelOut})
+  for (TElementLabel* l : {a->NameLabelIn, a->NameLabelOut, a->NumLabelIn, a->NumLabelOut})
     EXPECT_TRUE(l->isHidden());
-  for (QLabel* l : a->ScaleLabels) EXPECT_TRUE(l->isHidden());
+  for (const auto& l : a->ScaleLabels) EXPECT_TRUE(l->isHidden());
   EXPECT_EQ(a->LabelsHeight, 0);
   EXPECT_EQ(a->ScaleLabelHeight, 0);
 
@@ -217,7 +217,7 @@ TEST_F(AnalogDispTest, DefaultsAndLayout) {
   EXPECT_EQ(a->Gauge->height(), 28);  // the element grew instead
   EXPECT_EQ(a->height(), 40 + a->ScaleLabelHeight);
   EXPECT_EQ(a->ScaleLabelTop, a->Gauge->y() + a->Gauge->height());
-  QLabel* first = a->ScaleLabels.front();
+  TElementLabel* first = a->ScaleLabels.front().get();
   EXPECT_FALSE(first->isHidden());
   EXPECT_EQ(first->text(), "0");
   EXPECT_EQ(first->x(), a->Gauge->ScaleStart + a->FrameWidth - first->width() / 2);

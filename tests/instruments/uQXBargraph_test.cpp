@@ -273,7 +273,7 @@ TEST_F(BargraphTest, ScaleNumbersShowWholeAndTheBarStays) {
     }
     EXPECT_EQ(g->MinLabel->text(), "-100000");
     EXPECT_EQ(!g->MinLabel->isHidden(), k.scaleShown);
-    for (QLabel* l : {g->MinLabel, g->MaxLabel}) {
+    for (QLabel* l : {g->MinLabel->Label(), g->MaxLabel->Label()}) {
       if (l->isHidden()) continue;
       SCOPED_TRACE(l->text().toStdString());
       EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()));

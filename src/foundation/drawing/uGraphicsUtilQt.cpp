@@ -311,8 +311,15 @@ QString ShownText(std::string_view utf8, bool keepEnd) {
 }
 
 int TextHeightOf(const QFont& font) {
+  // Every layout of a caption asks, a load of thousands of instruments
+  // with the same few fonts; laying out "Qg" is the dear part.
+  static QHash<QFont, int> known;
+  if (const auto it = known.constFind(font); it != known.cend()) return it.value();
   QFontMetrics fm(font, &Measure());
-  return fm.size(Qt::TextSingleLine, QStringLiteral("Qg")).height();
+  const int height = fm.size(Qt::TextSingleLine, QStringLiteral("Qg")).height();
+  if (known.size() >= 256) known.clear();
+  known.insert(font, height);
+  return height;
 }
 
 // ---------------------------------------------------------------- fonts
