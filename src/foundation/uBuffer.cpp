@@ -228,7 +228,9 @@ TRowArrayBuffer::TRowArrayBuffer(int32_t capacity) : TBufferBase(capacity) {
 }
 
 void TRowArrayBuffer::AllocateRows() {
-  for (auto& d : data_) d.assign(static_cast<size_t>(capacity_) * width_, 0.0);
+  // A half is made at its first row (Put): a chart on a panel never
+  // connected holds no rows, and a panel of them held megabytes.
+  for (auto& d : data_) std::vector<double>().swap(d);
   row_.assign(static_cast<size_t>(width_), 0.0);
 }
 
@@ -243,7 +245,9 @@ void TRowArrayBuffer::SetWidth(int32_t w) {
 
 void TRowArrayBuffer::Put(std::span<const double> row) {
   std::lock_guard lk(lock_);
-  double* dst = data_[WriteHalf()].data() + static_cast<size_t>(WriteCount()) * width_;
+  std::vector<double>& half = data_[WriteHalf()];
+  if (half.empty()) half.assign(static_cast<size_t>(capacity_) * width_, 0.0);
+  double* dst = half.data() + static_cast<size_t>(WriteCount()) * width_;
   const size_t n = std::min(row.size(), static_cast<size_t>(width_));
   std::copy_n(row.data(), n, dst);
   std::fill(dst + n, dst + width_, 0.0);

@@ -184,7 +184,7 @@ class TRowArrayBuffer : public TBufferBase {
   [[nodiscard]] bool Get(std::vector<double>& row);  // helper: a copy
 
  private:
-  void AllocateRows();  // both halves and the shared row, all zero
+  void AllocateRows();  // the shared row, all zero; the halves at their first rows
 
   int32_t width_ = 2;
   std::vector<double> data_[2];
