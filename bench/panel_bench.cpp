@@ -260,10 +260,15 @@ void ClickEmptySheet() {
   }
 }
 
+// New, and the project's instruments freed (New frees them a batch at a
+// time while the window answers): the next figure starts from an empty one.
 void CloseProject() {
   FileHandling->MarkUnchanged();
+  const std::vector<QPointer<TSheet>> old(SheetList.begin(), SheetList.end());
   FileHandling->New();
   Settle();
+  while (std::any_of(old.begin(), old.end(), [](const QPointer<TSheet>& s) { return !s.isNull(); }))
+    Settle();
 }
 
 // Every value changes, so every picture of the page is taken anew.

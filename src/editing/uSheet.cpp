@@ -276,6 +276,9 @@ class TSheetFreer final : public QObject {
 
  private:
   void Step() {
+    // A project being read goes first: its load passes the event loop now
+    // and then to paint its progress.
+    if (TSheet::InLoad()) return;
     constexpr qint64 kBatchMs = 10;
     QElapsedTimer spent;
     spent.start();
