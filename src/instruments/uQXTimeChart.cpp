@@ -428,9 +428,20 @@ void TQXTimeChart::Retranslate() {
       {"uqxtimechart.schformatmonth", "mm\".\"yyyy"},
       {"uqxtimechart.schformatyear", "yyyy"},
   }};
-  for (size_t i = 0; i < kFormats.size(); ++i)
-    DateTimeSource->Formats[i] =
-        QtDateTimeFormat(Tr(kFormats[i].first, kFormats[i].second).toStdString());
+  // Made once per language for all charts: a panel of thousands asked the
+  // same eight texts of each.
+  static struct {
+    uint64_t Generation = 0;
+    bool Made = false;
+    std::array<QString, kDateTimeStepKinds> Formats;
+  } kept;
+  if (!kept.Made || kept.Generation != TranslationGeneration()) {
+    kept.Generation = TranslationGeneration();
+    kept.Made = true;
+    for (size_t i = 0; i < kFormats.size(); ++i)
+      kept.Formats[i] = QtDateTimeFormat(Tr(kFormats[i].first, kFormats[i].second).toStdString());
+  }
+  DateTimeSource->Formats = kept.Formats;
   // Only the date and time marks speak a language.
   if (UseTimeDate.load()) Chart->Refresh();
 }

@@ -10,9 +10,12 @@
 #include <QList>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QTranslator>
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "foundation/uLangText.h"
 #include "widgets/IconButton.h"
@@ -33,6 +36,7 @@ struct TLangState {
   std::mutex Lock;
   TCatalogue Catalogue;
   std::map<std::string, std::string> Seen;
+  std::atomic<uint64_t> Generation{0};
 };
 
 TLangState gLang;
@@ -116,6 +120,7 @@ bool LoadTranslation(const std::string& code) {
   TLangState& s = State();
   std::lock_guard lock(s.Lock);
   s.Catalogue = std::move(cat);
+  s.Generation.fetch_add(1);
   return true;
 }
 
@@ -123,6 +128,11 @@ void ClearTranslation() {
   TLangState& s = State();
   std::lock_guard lock(s.Lock);
   s.Catalogue.clear();
+  s.Generation.fetch_add(1);
+}
+
+uint64_t TranslationGeneration() {
+  return State().Generation.load();
 }
 
 bool LoadQtTranslation(const std::string& code) {
@@ -162,6 +172,11 @@ namespace {
 
 constexpr const char* kKeyProperty = "qxTextKey";
 
+// The controls given a key (GUI thread), in the order given: a language
+// switch visits them, not every object of the window (a panel of
+// instruments is tens of thousands, each asked for its key by name).
+std::vector<QPointer<QObject>> gKeyed;
+
 void RetranslateOne(QObject* o) {
   const QByteArray key = TextKey(o);
   if (key.isEmpty()) return;
@@ -193,7 +208,12 @@ void RetranslateOne(QObject* o) {
 }  // namespace
 
 void KeepTextKey(QObject* control, const char* key) {
-  if (control) control->setProperty(kKeyProperty, QByteArray(key));
+  if (!control) return;
+  if (TextKey(control).isEmpty()) {
+    std::erase_if(gKeyed, [](const QPointer<QObject>& o) { return o.isNull(); });
+    gKeyed.emplace_back(control);
+  }
+  control->setProperty(kKeyProperty, QByteArray(key));
 }
 
 QByteArray TextKey(const QObject* control) {
@@ -202,8 +222,13 @@ QByteArray TextKey(const QObject* control) {
 
 void RetranslateKeyed(QObject* root) {
   if (!root) return;
-  RetranslateOne(root);
-  for (QObject* o : root->findChildren<QObject*>()) RetranslateOne(o);
+  // A copy: a text set may make or free controls.
+  const std::vector<QPointer<QObject>> keyed = gKeyed;
+  for (const QPointer<QObject>& o : keyed) {
+    QObject* inside = o.data();
+    while (inside && inside != root) inside = inside->parent();
+    if (inside) RetranslateOne(o.data());
+  }
 }
 
 }  // namespace qx

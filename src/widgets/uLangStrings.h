@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -24,6 +25,9 @@ TCatalogue ParsePoCatalogue(const QByteArray& text);
 bool LoadTranslation(const std::string& code);
 // Back to the built-in German texts.
 void ClearTranslation();
+// Changes whenever the catalogue in force does: what is made of its texts
+// may be kept until then.
+uint64_t TranslationGeneration();
 // Qt's own texts (standard buttons, the file, colour and font dialogs) in
 // the language of code, from the system's Qt catalogue; "en" is Qt's own
 // English. False when no catalogue was found: Qt then speaks English. The

@@ -62,6 +62,40 @@ TEST(LangCatalogues, EveryGermanKeyIsInEnglishAndChinese) {
   EXPECT_FALSE(LoadTranslation("xx"));
 }
 
+// A language switch retranslates the keyed controls inside the window it is
+// given, however deep, once each, and none outside it or freed.
+TEST(LangCatalogues, KeyedControlsInsideTheWindowFollowTheLanguage) {
+  const char* key = "uqxchartbase.scurvecolor";
+  const QString german = Tr(key, "Kurvenfarbe");
+  QWidget window;
+  auto* inside = new QLabel(german, new QWidget(new QWidget(&window)));
+  auto* gone = new QLabel(german, &window);
+  QLabel outside(german);
+  for (QLabel* l : {inside, gone, &outside, inside}) KeepTextKey(l, key);
+  delete gone;
+  ASSERT_TRUE(LoadTranslation("en"));
+  RetranslateKeyed(&window);
+  EXPECT_EQ(inside->text(), "Curve colour");
+  EXPECT_EQ(outside.text(), german);
+  ClearTranslation();
+  RetranslateKeyed(&window);
+  EXPECT_EQ(inside->text(), german);
+}
+
+// What is made of the texts in force (a time chart's date formats, once for
+// every chart) is made anew after each change of catalogue, and only then.
+TEST(LangCatalogues, GenerationChangesWithTheCatalogue) {
+  const uint64_t start = TranslationGeneration();
+  EXPECT_EQ(TranslationGeneration(), start);
+  ASSERT_TRUE(LoadTranslation("en"));
+  const uint64_t english = TranslationGeneration();
+  EXPECT_NE(english, start);
+  EXPECT_FALSE(LoadTranslation("xx"));  // nothing changed
+  EXPECT_EQ(TranslationGeneration(), english);
+  ClearTranslation();
+  EXPECT_NE(TranslationGeneration(), english);
+}
+
 TEST(LangCatalogues, PoReader) {
   const TCatalogue c = ParsePoCatalogue(
       "# comment\nmsgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
