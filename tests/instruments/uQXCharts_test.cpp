@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QPointer>
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "instruments/uFixedIntervalChartSource.h"
 #include "instruments/uQXTimeChart.h"
 #include "instruments/uQXXYChart.h"
+#include "shell/uFileHandling.h"
 
 namespace qx {
 namespace {
@@ -1181,6 +1185,44 @@ TEST_F(ChartTest, SamplerStressWithCurveCountChanges) {
     }
   }
   Disconnect();
+}
+
+// A time chart's sampling thread comes with the first run and goes with the
+// chart: a panel of charts made and never run holds none, and New after a
+// run leaves none behind once the window has freed the charts.
+TEST_F(ChartTest, SamplingThreadsComeWithARunAndGoWithTheCharts) {
+  const auto threads = [] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+      (void)e;
+      ++n;
+    }
+    return n;
+  };
+  const int before = threads();
+  std::vector<QPointer<TQXTimeChart>> charts;
+  for (int i = 0; i < 50; ++i) {
+    charts.emplace_back(TQXTimeChart::ElemCreate());
+    charts.back()->SetSource("#3");
+    charts.back()->SetSamplePeriod(0.01);
+  }
+  EXPECT_EQ(threads(), before);
+  const int idle = threads();
+  ConnectLoopback();
+  Feed("#3F4;");
+  ASSERT_TRUE(ProcessUntil([&] {
+    for (auto& c : charts) c->UpdateDisplay();
+    return std::all_of(charts.begin(), charts.end(),
+                       [](const QPointer<TQXTimeChart>& c) { return c->PointCount(1) > 0; });
+  }));
+  EXPECT_GE(threads(), idle + 50);
+  FileHandling->New();
+  ASSERT_TRUE(ProcessUntil([&] {
+    return std::all_of(charts.begin(), charts.end(),
+                       [](const QPointer<TQXTimeChart>& c) { return c.isNull(); });
+  }));
+  // The port's own threads went with the run; the charts' with them.
+  EXPECT_TRUE(ProcessUntil([&] { return threads() <= idle; }));
 }
 
 TEST_F(ChartTest, MenuCreatesBothCharts) {
