@@ -161,6 +161,9 @@ class ValuesOnPackedPanels : public XAppFixture, public ::testing::WithParamInte
     before = Pictures();
     ASSERT_TRUE(far.Send("#1F150;#2Scd;"));
     ExpectAllChange(before, "values after the box");
+    before = Pictures();
+    Click(form->ButtonValReset);
+    ExpectAllChange(before, "values cleared");
 
     Click(form->ButtonDisconnect);
     ASSERT_TRUE(ProcessUntil([] { return !Terminal->Connected.load(); }));
