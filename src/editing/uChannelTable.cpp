@@ -34,7 +34,10 @@ class TAreaWatcher final : public QObject {
  public:
   TAreaWatcher(QWidget* area, QScrollArea* box) : QObject(area), area_(area), box_(box) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == area_ && event->type() == QEvent::Resize) box_->setGeometry(area_->rect());
+    // Its contents leave out what the window lays over the area's edge.
+    if (watched == area_ &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::ContentsRectChange))
+      box_->setGeometry(area_->contentsRect());
     return false;
   }
 
@@ -155,7 +158,7 @@ TChannelTable::TChannelTable(QWidget* area)
   ScrollBox1->setFrameShape(QFrame::NoFrame);
   ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ScrollBox1->setWidgetResizable(false);
-  ScrollBox1->setGeometry(area->rect());
+  ScrollBox1->setGeometry(area->contentsRect());
   content_->resize(kTableWidth, 2 * kRowHeight + 2);
   ScrollBox1->setWidget(content_);
   area->installEventFilter(new TAreaWatcher(area, ScrollBox1));
