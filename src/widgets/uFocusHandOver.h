@@ -84,8 +84,8 @@ class TFocusKeeper final : public QObject {
 
   // The program takes no input from now on: the control that has the keys
   // in w's window keeps them (nothing it does on being left runs), and keys
-  // typed are held for it; keys typed at another window (a file dialog
-  // closing) for that window's control.
+  // typed are held for it, also while another window (a file dialog that
+  // is closing) still has the keyboard.
   static void HoldKeys(QWidget* w);
   // A key typed while input is held (a press or a release as it reaches a
   // window): held or dropped. False for any other event.
