@@ -68,6 +68,15 @@ class TMemoLayout final : public QAbstractTextDocumentLayout {
     return tl;
   }
 
+  // The block of a row and the row; a row beyond the text is its last.
+  std::pair<QTextBlock, QTextLine> Row(int row) const {
+    const QTextDocument* doc = document();
+    row = std::clamp(row, 0, doc->lineCount() - 1);
+    const QTextBlock b = doc->findBlockByLineNumber(row);
+    const QTextLayout* tl = Laid(b);
+    return {b, tl->lineAt(std::min(row - b.firstLineNumber(), tl->lineCount() - 1))};
+  }
+
   static qreal Height(const QTextLayout* tl) {
     const QTextLine last = tl->lineAt(tl->lineCount() - 1);
     return last.isValid() ? last.y() + last.height() : 0;
@@ -176,8 +185,8 @@ int TRichMemo::RowsInSight(int first) const {
     }
     return std::max(1, rows);
   }
-  QTextBlock b = doc_->findBlockByLineNumber(first);
-  for (int i = first - b.firstLineNumber(); b.isValid(); b = b.next(), i = 0) {
+  auto [b, line] = layout_->Row(first);
+  for (int i = line.isValid() ? line.lineNumber() : 0; b.isValid(); b = b.next(), i = 0) {
     const QTextLayout* tl = layout_->Laid(b);
     for (; i < tl->lineCount(); ++i)
       if (!fits(tl->lineAt(i))) return std::max(1, rows);
@@ -217,8 +226,7 @@ void TRichMemo::SetTopRow(int row) {
   // Kept inside its row: widths and fonts changed one after the other
   // keep the text that was at the top.
   if (TopRow() != value) {
-    const QTextBlock b = doc_->findBlockByLineNumber(value);
-    const QTextLine line = layout_->Laid(b)->lineAt(value - b.firstLineNumber());
+    const auto [b, line] = layout_->Row(value);
     top_.setPosition(b.position() + (line.isValid() ? line.textStart() : 0));
   }
   // Scrolled to the end, the view follows new lines again.
@@ -276,9 +284,8 @@ void TRichMemo::Paint(QPainter& p) const {
   p.setClipRect(clip);
   const QPalette& pal = host_->palette();
   const int selStart = sel_.selectionStart(), selEnd = sel_.selectionEnd();
-  const int row = bar_->value();
-  QTextBlock b = doc_->findBlockByLineNumber(row);
-  qreal y = area.top() - layout_->Laid(b)->lineAt(row - b.firstLineNumber()).y();
+  auto [b, row] = layout_->Row(bar_->value());
+  qreal y = area.top() - (row.isValid() ? row.y() : 0);
   for (; b.isValid() && y <= clip.bottom(); b = b.next()) {
     QTextLayout* tl = layout_->Laid(b);
     tl->setCacheEnabled(true);  // drawn again at every tick while in sight
@@ -303,9 +310,8 @@ int TRichMemo::PositionAt(const QPoint& point) const {
   const QRect area = TextArea();
   const qreal x = point.x() - area.left();
   const int y = std::clamp(point.y(), area.top(), std::max(area.top(), area.bottom()));
-  const int row = bar_->value();
-  QTextBlock b = doc_->findBlockByLineNumber(row);
-  qreal top = area.top() - layout_->Laid(b)->lineAt(row - b.firstLineNumber()).y();
+  auto [b, row] = layout_->Row(bar_->value());
+  qreal top = area.top() - (row.isValid() ? row.y() : 0);
   for (;; b = b.next()) {
     const QTextLayout* tl = layout_->Laid(b);
     const bool last = !b.next().isValid();
