@@ -43,9 +43,11 @@ class TAreaWatcher final : public QObject {
     box->viewport()->installEventFilter(this);
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Resize) return false;
-    if (watched == area_) box_->setGeometry(area_->rect());
-    if (watched == box_->viewport()) viewResized_();
+    const bool resized = event->type() == QEvent::Resize;
+    // Its contents leave out what the window lays over the area's edge.
+    if (watched == area_ && (resized || event->type() == QEvent::ContentsRectChange))
+      box_->setGeometry(area_->contentsRect());
+    if (watched == box_->viewport() && resized) viewResized_();
     return false;
   }
 
@@ -186,7 +188,7 @@ TChannelTable::TChannelTable(QWidget* area)
   ScrollBox1->setFrameShape(QFrame::NoFrame);
   ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ScrollBox1->setWidgetResizable(false);
-  ScrollBox1->setGeometry(area->rect());
+  ScrollBox1->setGeometry(area->contentsRect());
   content_->resize(kTableWidth, 2 * kRowHeight + 2);
   ScrollBox1->setWidget(content_);
   // It goes with the table, which the window may outlive.

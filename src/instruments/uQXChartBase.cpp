@@ -539,6 +539,13 @@ void TQXChartPlot::mousePressEvent(QMouseEvent* event) {
   event->accept();
 }
 
+// The second press of a click and a drag begun at once after it comes as a
+// double click (the press itself is not delivered): it starts the drag as
+// any press does. The component's own answer to it would start nothing.
+void TQXChartPlot::mouseDoubleClickEvent(QMouseEvent* event) {
+  mousePressEvent(event);
+}
+
 void TQXChartPlot::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->pos();
   if (drag_ == TDrag::Zoom) {
