@@ -28,9 +28,13 @@ void TComThread::Start() {
   if (!thread_.joinable()) thread_ = std::thread([this] { Execute(); });
 }
 
-void TComThread::Stop() {
+void TComThread::Cancel() {
   stopping_.store(true);
   stop_.Wake();
+}
+
+void TComThread::Stop() {
+  Cancel();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -69,7 +73,8 @@ void TComThread::Execute() {
     switch (NextAction(st, failures)) {
       case TReadAction::Deliver:
         port_.DeliverBytes(collector,
-                           std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buf), got));
+                           std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buf), got),
+                           &stopping_);
         break;
       case TReadAction::Retry:
         break;
@@ -130,6 +135,10 @@ void TComPort::Disconnect() {
 
 void TComPort::StartReceive() {
   if (Thread) Thread->Start();
+}
+
+void TComPort::CancelIo() {
+  if (Thread) Thread->Cancel();
 }
 
 bool TComPort::IsLost() {
