@@ -28,6 +28,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// Sanitized builds run several times slower: there the bounds only check
+// that the run stays live.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlower = 4;
+#else
+constexpr int kSlower = 1;
+#endif
+constexpr milliseconds kAnswer{500 * kSlower};
+
 long long Ms(Clock::duration d) {
   return std::chrono::duration_cast<milliseconds>(d).count();
 }
@@ -62,12 +71,14 @@ class ChartCommands : public test::AppFixture {
   void Send(const std::string& frames) {
     ASSERT_EQ(peer.SendAll(frames, 10000, nullptr), TIoStatus::Ok);
   }
-  // frames every periodMs (0: as fast as the connection takes them).
-  void StartPeer(std::string frames, int periodMs) {
-    peerThread = std::thread([this, frames = std::move(frames), periodMs] {
+  // The frames of each turn in order, one every periodMs (0: as fast as
+  // the connection takes them), again and again.
+  void StartPeer(std::vector<std::string> turns, int periodMs) {
+    peerStop.store(false);
+    peerThread = std::thread([this, turns = std::move(turns), periodMs] {
       auto next = Clock::now();
-      while (!peerStop.load()) {
-        if (peer.SendAll(frames, 100, nullptr) == TIoStatus::Ok) sent.fetch_add(1);
+      for (size_t i = 0; !peerStop.load(); i = (i + 1) % turns.size()) {
+        if (peer.SendAll(turns[i], 100, nullptr) == TIoStatus::Ok) sent.fetch_add(1);
         if (periodMs > 0) {
           next += milliseconds(periodMs);
           std::this_thread::sleep_until(next);
@@ -218,7 +229,7 @@ TEST_F(ChartCommands, FortyChartsKeepSamplingAndDisconnectAnswersAtOnce) {
   ASSERT_NO_FATAL_FAILURE(Connect());
   Send("#1F5;");
   LossNotify->Reset();
-  StartPeer("#950F1;#950Sclear;", 50);
+  StartPeer({"#950F1;#950Sclear;"}, 50);
   ProcessFor(3000);
   ASSERT_GT(sent.load(), 40);
 
@@ -230,7 +241,7 @@ TEST_F(ChartCommands, FortyChartsKeepSamplingAndDisconnectAnswersAtOnce) {
 
   const auto took = TimedDisconnect();
   StopPeer();
-  EXPECT_LT(took, milliseconds(500)) << Ms(took) << " ms";
+  EXPECT_LT(took, kAnswer) << Ms(took) << " ms";
   EXPECT_FALSE(Terminal->Connected.load());
   for (TQXTimeChart* c : charts) EXPECT_FALSE(c->SampleTimer->Enabled());
 }
@@ -245,7 +256,7 @@ TEST_F(ChartCommands, FourHundredChartsUnderAFloodOfCommands) {
   ASSERT_NO_FATAL_FAILURE(Connect());
   Send("#1F5;");
   LossNotify->Reset();
-  StartPeer("#950F1;#950Sclear;", 50);
+  StartPeer({"#950F1;#950Sclear;"}, 50);
   ProcessFor(2000);
   StopPeer();
   watch->UpdateDisplay();
@@ -254,27 +265,35 @@ TEST_F(ChartCommands, FourHundredChartsUnderAFloodOfCommands) {
   EXPECT_LT(WidestGap(x), kLate) << "a sample waited for the commands";
   EXPECT_FALSE(LossNotify->RecvLoss.load());
 
-  peerStop.store(false);
-  StartPeer("#950F1;#950Sclear;#950F3;#950SYSpacing;#950F40;#950SXMax;#950SReset;", 10);
+  // A command every 10 ms, of every kind in turn.
+  StartPeer({"#950F3;#950SYSpacing;", "#950F1;#950Sclear;", "#950F40;#950SXMax;", "#950SReset;"},
+            10);
   ProcessFor(1000);
   StopPeer();
-  ASSERT_NO_FATAL_FAILURE(Send("#950F77;#950SXMax;#950F2;#950Sclear;"));
-  ASSERT_TRUE(ProcessUntil([&] {
-    return std::all_of(charts.begin(), charts.end(), [](auto* c) { return c->T.Max == 77; });
-  }));
+  // The value changes, then the charts are cleared: what they show then
+  // was sampled after the clear, so all of it holds the new value.
+  ASSERT_NO_FATAL_FAILURE(Send("#950F77;#950SXMax;#1F6;#950Sclear;"));
+  ASSERT_TRUE(ProcessUntil(
+      [&] {
+        return std::all_of(charts.begin(), charts.end(), [](auto* c) { return c->T.Max == 77; });
+      },
+      20000 * kSlower));
+  const auto allNew = [&] {
+    return std::all_of(charts.begin(), charts.end(), [](auto* c) {
+      const std::vector<double> y = Ys(c);
+      return !y.empty() && std::all_of(y.begin(), y.end(), [](double v) { return v == 6; });
+    });
+  };
+  ASSERT_TRUE(ProcessUntil(allNew, 20000 * kSlower)) << "rows from before the clear";
   ProcessFor(450);
-  for (TQXTimeChart* c : charts) {
-    ASSERT_EQ(c->GetYSpacing(1), 3);
-    // Cleared after the reset: what is left came after the last clear.
-    ASSERT_LT(c->PointCount(1), 10);
-  }
+  EXPECT_TRUE(allNew());
+  for (TQXTimeChart* c : charts) ASSERT_EQ(c->GetYSpacing(1), 3);
 
-  peerStop.store(false);
-  StartPeer("#950F1;#950Sclear;#950SReset;", 0);
+  StartPeer({"#950F1;#950Sclear;#950SReset;"}, 0);
   ProcessFor(500);
   const auto took = TimedDisconnect();
   StopPeer();
-  EXPECT_LT(took, milliseconds(500)) << Ms(took) << " ms";
+  EXPECT_LT(took, kAnswer) << Ms(took) << " ms";
   EXPECT_FALSE(Terminal->Connected.load());
 }
 

@@ -23,6 +23,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Sanitized builds run several times slower: there the bound only checks
+// that the window stays live.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlower = 4;
+#else
+constexpr int kSlower = 1;
+#endif
+
 class DisconnectDuringChartCommands : public XAppFixture,
                                       public ::testing::WithParamInterface<int> {
  protected:
@@ -100,7 +108,7 @@ TEST_P(DisconnectDuringChartCommands, TrennenAnswersAtOnce) {
   const auto answered = Clock::now() - pressed;
   Shot("disconnect-during-chart-commands-" + std::to_string(GetParam()));
   StopPeer();
-  EXPECT_LT(answered, std::chrono::milliseconds(500))
+  EXPECT_LT(answered, std::chrono::milliseconds(500 * kSlower))
       << std::chrono::duration_cast<std::chrono::milliseconds>(answered).count() << " ms";
   EXPECT_EQ(form->StatusLabel->text(), "Getrennt");
   // The window goes on answering: the Edit page opens at a click.
