@@ -41,7 +41,9 @@ void TComThread::Stop() {
 void TComThread::Send(std::string_view frame) {
   if (stopping_.load() || Lost.load()) return;
   std::lock_guard lock(sendLock_);
-  if (Serial.Write(frame, kWriteTimeoutMs) == TSerialStatus::Gone) Lost.store(true);
+  // A line that takes nothing holds the port list until the time-out, unless
+  // Disconnect ends the wait.
+  if (Serial.Write(frame, kWriteTimeoutMs, &stop_) == TSerialStatus::Gone) Lost.store(true);
 }
 
 TReadAction TComThread::NextAction(TSerialStatus status, int& failures) {

@@ -251,6 +251,27 @@ TEST_F(DisconnectUnderFlood, EndsASendThatWaitsForPeersThatDoNotRead) {
   EXPECT_FALSE(p.Connected.load());
 }
 
+// The same for a serial line whose far end floods and never reads: the
+// line's buffer fills, and a write waits for room until Disconnect ends it.
+TEST_F(DisconnectUnderFlood, EndsAWriteThatWaitsForALineThatDoesNotRead) {
+  OpenFlooded(TKind::Serial);
+  if (HasFatalFailure()) return;
+  const std::string big = "#3S" + std::string(250, 'x') + ";";
+  const auto fillEnd = Clock::now() + std::chrono::milliseconds(500);
+  while (Clock::now() < fillEnd) {
+    (void)h.hub.SendFrame(3, big);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  const auto start = Clock::now();
+  h.hub.Disconnect();
+  const auto took = Clock::now() - start;
+  flood.Stop();
+  EXPECT_LT(took, std::chrono::milliseconds(500))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_FALSE(port->Connected.load());
+}
+
 // Frames that take long to act on (a command that every one of many charts
 // on its channel acts on): the peer floods them, and Disconnect must answer
 // within half a second whatever the port kind, so a receive thread looks at
