@@ -1066,8 +1066,11 @@ bool TQXChartBase::TakeRows(TRowArrayBuffer& buffer,
   // command came after is in it by now.
   size_t next = 0;
   const auto actUpTo = [&](uint64_t pos) {
-    for (; next < commands.size() && commands[next].Pos <= pos; ++next)
+    for (; next < commands.size() && commands[next].Pos <= pos; ++next) {
+      commandActing_ = true;
       ApplyCommand(commands[next].Cmd, commands[next].V);
+      commandActing_ = false;
+    }
   };
   bool added = false;
   if (buffer.Swap()) {
@@ -1306,7 +1309,7 @@ void TQXChartBase::SetSpacingX(int32_t v) {
   spacing_[0] = v;
   XSource.IntervalCount = v;
   Chart->Refresh();
-  FollowEditFrame();
+  FollowSetting();
 }
 
 void TQXChartBase::SetDecimals(int32_t n, int32_t v) {
@@ -1380,7 +1383,7 @@ void TQXChartBase::SetYMin(int32_t n, double v) {
     YSources[static_cast<size_t>(n)].DefaultExtentMax = y.Max;
   }
   UpdateAxisTransforms();
-  FollowEditFrame();
+  FollowSetting();
 }
 
 void TQXChartBase::SetYMax(int32_t n, double v) {
@@ -1392,7 +1395,7 @@ void TQXChartBase::SetYMax(int32_t n, double v) {
     YSources[static_cast<size_t>(n)].DefaultExtentMax = y.Max;
   }
   UpdateAxisTransforms();
-  FollowEditFrame();
+  FollowSetting();
 }
 
 void TQXChartBase::SetYSpacing(int32_t n, int32_t v) {
@@ -1402,7 +1405,7 @@ void TQXChartBase::SetYSpacing(int32_t n, int32_t v) {
   spacing_[static_cast<size_t>(n)] = v;
   YSources[static_cast<size_t>(n)].IntervalCount = v;
   Chart->Refresh();
-  FollowEditFrame();
+  FollowSetting();
 }
 
 // ---- property listing -------------------------------------------------------------

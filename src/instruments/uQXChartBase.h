@@ -425,6 +425,12 @@ class TQXChartBase : public TQXElement {
   // GUI thread: a command's action at its place: the rows before it are in
   // the curves, those after it not yet.
   virtual void ApplyCommand(TChartCommand cmd, double v);
+  // The ending of a setter that commands use: the edit frame and the sheet
+  // follow, except for a command, which moves nothing (a sheet of many
+  // charts would be walked once per chart and command).
+  void FollowSetting() {
+    if (!commandActing_) FollowEditFrame();
+  }
 
  private:
   void ApplyAxisLook(int32_t n);
@@ -441,6 +447,7 @@ class TQXChartBase : public TQXElement {
   std::vector<TPendingCommand> commands_;  // under streamLock_
   bool wakeQueued_ = false;                // under streamLock_
   uint64_t rowsOut_ = 0;                   // GUI thread: rows taken in
+  bool commandActing_ = false;             // GUI thread
   std::array<QCPAbstractPlottable*, kChartCurves + 1> series_{};
   std::array<QCPAxis*, kChartAxes + 1> left_{};
   std::array<QCPAxis*, kChartAxes + 1> right_{};

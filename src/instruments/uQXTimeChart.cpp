@@ -465,7 +465,7 @@ void TQXTimeChart::SetTMin(double v) {
     ResetTimeBase();
   else
     SetView(T.Min, T.Max);
-  FollowEditFrame();
+  FollowSetting();
 }
 
 void TQXTimeChart::SetTMax(double v) {
@@ -474,7 +474,7 @@ void TQXTimeChart::SetTMax(double v) {
     ResetTimeBase();
   else
     SetView(T.Min, T.Max);
-  FollowEditFrame();
+  FollowSetting();
 }
 
 void TQXTimeChart::SetUseTimeDate(bool v) {

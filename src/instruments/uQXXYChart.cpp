@@ -467,13 +467,13 @@ void TQXXYChart::ApplyCommand(TChartCommand cmd, double v) {
 void TQXXYChart::SetXMin(double v) {
   X.SetMin(v);
   SetXView(X.Min, X.Max);
-  FollowEditFrame();
+  FollowSetting();
 }
 
 void TQXXYChart::SetXMax(double v) {
   X.SetMax(v);
   SetXView(X.Min, X.Max);
-  FollowEditFrame();
+  FollowSetting();
 }
 
 void TQXXYChart::SetLineVisible(bool v) {
