@@ -105,8 +105,7 @@ int TextAdvance(const QFont& font, const QString& text) {
 }
 int TextBoundsWidth(const QFont& font, const QString& text) {
   return Measured<int>({text, font, 0, kBounds}, [&] {
-    return QFontMetrics(font)
-        .boundingRect(0, 0, 0, 0, Qt::TextDontClip | Qt::AlignHCenter, text)
+    return QFontMetrics(font).boundingRect(0, 0, 0, 0, Qt::TextDontClip | Qt::AlignHCenter, text)
         .width();
   });
 }

@@ -190,7 +190,7 @@ class TQXChartPlot : public QCustomPlot {
   void updateLayout() override;
 
  private:
-  bool stale_ = true;         // the buffer does not show the current state
+  bool stale_ = true;  // the buffer does not show the current state
   QObject* parts_ = nullptr;  // owns the component's plotting objects
   // The chart changed: neither the buffer nor the kept strip shows it.
   void Outdated();
