@@ -28,16 +28,22 @@ void TComThread::Start() {
   if (!thread_.joinable()) thread_ = std::thread([this] { Execute(); });
 }
 
-void TComThread::Stop() {
+void TComThread::Cancel() {
   stopping_.store(true);
   stop_.Wake();
+}
+
+void TComThread::Stop() {
+  Cancel();
   if (thread_.joinable()) thread_.join();
 }
 
 void TComThread::Send(std::string_view frame) {
   if (stopping_.load() || Lost.load()) return;
   std::lock_guard lock(sendLock_);
-  if (Serial.Write(frame, kWriteTimeoutMs) == TSerialStatus::Gone) Lost.store(true);
+  // A line that takes nothing holds the port list until the time-out, unless
+  // Disconnect ends the wait.
+  if (Serial.Write(frame, kWriteTimeoutMs, &stop_) == TSerialStatus::Gone) Lost.store(true);
 }
 
 TReadAction TComThread::NextAction(TSerialStatus status, int& failures) {
@@ -69,7 +75,8 @@ void TComThread::Execute() {
     switch (NextAction(st, failures)) {
       case TReadAction::Deliver:
         port_.DeliverBytes(collector,
-                           std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buf), got));
+                           std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buf), got),
+                           &stopping_);
         break;
       case TReadAction::Retry:
         break;
@@ -130,6 +137,10 @@ void TComPort::Disconnect() {
 
 void TComPort::StartReceive() {
   if (Thread) Thread->Start();
+}
+
+void TComPort::CancelIo() {
+  if (Thread) Thread->Cancel();
 }
 
 bool TComPort::IsLost() {

@@ -36,6 +36,8 @@ class TComThread {
   TComThread& operator=(const TComThread&) = delete;
 
   void Start();
+  // Ends the wait and the delivery of frames; does not wait. Any thread.
+  void Cancel();
   // Ends the loop at once (wake event) and joins it.
   void Stop();
   // Transmit thread: writes the frame whole.
@@ -49,8 +51,8 @@ class TComThread {
   void Execute();
 
   TComPort& port_;
-  // Checked after every read: a line that never runs dry never lets the wait
-  // see stop_.
+  // Checked after every read and before every frame: a line that never runs
+  // dry never lets the wait see stop_.
   std::atomic<bool> stopping_{false};
   TWakeEvent stop_;
   std::mutex sendLock_;  // device lock of the sender side
@@ -68,6 +70,7 @@ class TComPort : public TQXPort {
   bool IsLost() override;
   std::string LostReason() const override;
   void Send(std::string_view frame) override;
+  void CancelIo() override;
   std::string GetInfo() const override;
 
   // A new serial port with the defaults, appended to list.

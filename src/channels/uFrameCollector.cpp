@@ -62,7 +62,10 @@ size_t TFrameCollector::Feed(std::span<const uint8_t> bytes, TFrameSinkRef sink)
         len_ = 0;
         prev_ = c;
         ++i;
-        sink(std::string_view(frame_, static_cast<size_t>(len)), evaluate_);
+        if (!sink(std::string_view(frame_, static_cast<size_t>(len)), evaluate_)) {
+          if (packet) Reset();
+          return i;
+        }
         continue;
       }
     }

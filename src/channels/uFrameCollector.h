@@ -30,7 +30,8 @@ namespace qx {
 inline constexpr int kMaxFrameLen = 255;
 
 // Non-owning reference to a callable void(std::string_view frame, bool
-// evaluate). The frame view is valid only during the call.
+// evaluate), or bool(...) answering false to end the scan after this frame.
+// The frame view is valid only during the call.
 class TFrameSinkRef {
  public:
   template <class F,
@@ -38,13 +39,22 @@ class TFrameSinkRef {
   TFrameSinkRef(F&& f)  // NOLINT: implicit on purpose; only used within one call
       : obj_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
         call_([](void* o, std::string_view fr, bool ev) {
-          (*static_cast<std::remove_reference_t<F>*>(o))(fr, ev);
+          auto& sink = *static_cast<std::remove_reference_t<F>*>(o);
+          if constexpr (std::is_void_v<decltype(sink(fr, ev))>) {
+            sink(fr, ev);
+            return true;
+          } else {
+            return static_cast<bool>(sink(fr, ev));
+          }
         }) {}
-  void operator()(std::string_view frame, bool evaluate) const { call_(obj_, frame, evaluate); }
+  // False: the scan ends here.
+  bool operator()(std::string_view frame, bool evaluate) const {
+    return call_(obj_, frame, evaluate);
+  }
 
  private:
   void* obj_;
-  void (*call_)(void*, std::string_view, bool);
+  bool (*call_)(void*, std::string_view, bool);
 };
 
 enum class TCollectMode { Stream, Packet };
@@ -55,7 +65,8 @@ class TFrameCollector {
 
   // Scans bytes and calls sink once per complete frame, in order. Answers the
   // number of bytes scanned: all of them, except in packet mode after an
-  // over-long frame, where the scan stops behind the byte that ended it.
+  // over-long frame, where the scan stops behind the byte that ended it, and
+  // after a frame the sink answered false for, where it stops behind its ';'.
   size_t Feed(std::span<const uint8_t> bytes, TFrameSinkRef sink);
   size_t Feed(std::string_view bytes, TFrameSinkRef sink) {
     return Feed(

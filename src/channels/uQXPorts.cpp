@@ -93,16 +93,20 @@ bool TQXPort::DeliverFrame(std::string_view frame, bool evaluate) {
   return used;
 }
 
-size_t TQXPort::DeliverBytes(TFrameCollector& collector, std::span<const uint8_t> bytes) {
-  const size_t scanned = collector.Feed(
-      bytes, [this](std::string_view frame, bool evaluate) { DeliverFrame(frame, evaluate); });
+size_t TQXPort::DeliverBytes(TFrameCollector& collector, std::span<const uint8_t> bytes,
+                             const std::atomic<bool>* stop) {
+  const size_t scanned = collector.Feed(bytes, [this, stop](std::string_view frame, bool evaluate) {
+    if (stop && stop->load(std::memory_order_relaxed)) return false;
+    DeliverFrame(frame, evaluate);
+    return true;
+  });
   NoteBytes(bytes.first(scanned));
   return scanned;
 }
 
-size_t TQXPort::DeliverPacket(std::span<const uint8_t> packet) {
+size_t TQXPort::DeliverPacket(std::span<const uint8_t> packet, const std::atomic<bool>* stop) {
   TFrameCollector collector(TCollectMode::Packet);
-  const size_t scanned = DeliverBytes(collector, packet);
+  const size_t scanned = DeliverBytes(collector, packet, stop);
   NotePacketEnd();
   return scanned;
 }
@@ -228,6 +232,9 @@ bool TPortList::ConnectAll() {
 }
 
 void TPortList::DisconnectAll() {
+  // Every port stops delivering at once; then each is joined and closed, so
+  // the ports' last frames are not waited for one port after the other.
+  for (size_t i = 0; i < ports_.size(); ++i) ports_[i]->CancelIo();
   for (size_t i = 0; i < ports_.size(); ++i) DisconnectPort(*ports_[i]);
 }
 

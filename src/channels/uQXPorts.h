@@ -82,9 +82,10 @@ class TQXPort : public TFLObject {
   virtual std::string LostReason() const;
   // Transmits one frame; called on the transmit thread only. Base: nothing.
   virtual void Send(std::string_view frame);
-  // Ends a send or receive that waits for the peer, as the first step of
-  // Disconnect: a send holds the port list while it waits. GUI thread.
-  // Base: nothing.
+  // Ends a send or receive that waits for the peer and stops the delivery
+  // of frames, as the first step of Disconnect: a send holds the port list
+  // while it waits, and a read full of frames would otherwise be worked off
+  // first. Does not wait. GUI thread. Base: nothing.
   virtual void CancelIo() {}
   // One-line description for the port box and the terminal's port choice.
   virtual std::string GetInfo() const;
@@ -159,13 +160,17 @@ class TQXPort : public TFLObject {
   // Cuts bytes with the caller's collector (one per serial line or TCP
   // connection, kept across reads) and delivers each frame; every scanned
   // byte is copied to the terminal page when this is the terminal port.
+  // Once *stop is set, no further frame is delivered and the scan ends: the
+  // thread is asked to end between two frames, not only between two reads.
   // Answers the number of bytes scanned.
-  size_t DeliverBytes(TFrameCollector& collector, std::span<const uint8_t> bytes);
+  size_t DeliverBytes(TFrameCollector& collector, std::span<const uint8_t> bytes,
+                      const std::atomic<bool>* stop = nullptr);
   // One packet (datagram, HTTP response) cut on its own, then a packet mark.
-  size_t DeliverPacket(std::span<const uint8_t> packet);
-  size_t DeliverPacket(std::string_view packet) {
+  size_t DeliverPacket(std::span<const uint8_t> packet, const std::atomic<bool>* stop = nullptr);
+  size_t DeliverPacket(std::string_view packet, const std::atomic<bool>* stop = nullptr) {
     return DeliverPacket(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(packet.data()), packet.size()));
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(packet.data()), packet.size()),
+        stop);
   }
   // Terminal marks: end of one read / batch, and end of a receive thread.
   void NotePacketEnd();

@@ -226,7 +226,7 @@ TSerialStatus TSerialDevice::Read(char* buf, size_t cap, size_t& got, int timeou
   }
 }
 
-TSerialStatus TSerialDevice::Write(std::string_view data, int timeoutMs) {
+TSerialStatus TSerialDevice::Write(std::string_view data, int timeoutMs, const TWakeEvent* wake) {
   if (!fd_.Valid()) return Fail(EBADF, TSerialStatus::Gone);
   const auto deadline = DeadlineIn(timeoutMs);
   while (!data.empty()) {
@@ -240,11 +240,18 @@ TSerialStatus TSerialDevice::Write(std::string_view data, int timeoutMs) {
       return Fail(errno, IsDeviceGoneErrno(errno) ? TSerialStatus::Gone : TSerialStatus::Error);
     const int left = RemainingMs(deadline);
     if (left == 0) return Fail(ETIMEDOUT, TSerialStatus::Timeout);
-    pollfd p{fd_.Get(), POLLOUT, 0};
-    const int r = poll(&p, 1, left);
-    if (r < 0 && errno != EINTR) return Fail(errno, TSerialStatus::Error);
-    if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
-      return Fail(ENXIO, TSerialStatus::Gone);
+    short rev = 0;
+    switch (WaitFd(fd_.Get(), POLLOUT, left, wake, &rev, &lastError_)) {
+      case TIoStatus::Ok:
+        break;
+      case TIoStatus::Woken:
+        return TSerialStatus::Woken;
+      case TIoStatus::Timeout:
+        return Fail(ETIMEDOUT, TSerialStatus::Timeout);
+      default:
+        return lastError_.load() == EBADF ? TSerialStatus::Gone : TSerialStatus::Error;
+    }
+    if (rev & (POLLHUP | POLLERR)) return Fail(ENXIO, TSerialStatus::Gone);
   }
   return TSerialStatus::Ok;
 }

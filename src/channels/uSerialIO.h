@@ -43,8 +43,9 @@ class TSerialDevice {
   // Reads what is available (up to cap bytes), waiting at most timeoutMs.
   TSerialStatus Read(char* buf, size_t cap, size_t& got, int timeoutMs,
                      const TWakeEvent* wake = nullptr);
-  // Writes all bytes, waiting at most timeoutMs for room in the line buffer.
-  TSerialStatus Write(std::string_view data, int timeoutMs);
+  // Writes all bytes, waiting at most timeoutMs for room in the line buffer
+  // (Woken when wake fires meanwhile: the rest is not written).
+  TSerialStatus Write(std::string_view data, int timeoutMs, const TWakeEvent* wake = nullptr);
   void Close();
   bool IsOpen() const { return fd_.Valid(); }
   // The rate the driver reports for the open line; 0 when closed.

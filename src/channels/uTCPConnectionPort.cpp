@@ -94,7 +94,8 @@ void TTCPConnection::TTCPThread::Execute() {
     if (st == TIoStatus::Timeout) continue;
     if (st == TIoStatus::Ok) {
       port_.DeliverBytes(
-          collector, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buf.data()), got));
+          collector, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buf.data()), got),
+          &stopping_);
       port_.NotePacketEnd();
       continue;
     }

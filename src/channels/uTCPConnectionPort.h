@@ -49,7 +49,8 @@ class TTCPConnection : public TQXPort {
 
     std::string errorText_;
     TTCPConnection& port_;
-    // Checked after every read: a flooding peer never lets the wait see stop_.
+    // Checked after every read and before every frame: a flooding peer never
+    // lets the wait see stop_.
     std::atomic<bool> stopping_{false};
     TWakeEvent stop_;
     std::mutex socketLock_;  // the device lock: guards replacing Socket

@@ -87,7 +87,8 @@ void TTCPServer::TTCPThread::Execute() {
     if (st == TIoStatus::Timeout) continue;
     if (st != TIoStatus::Ok) break;  // closed, failed or asked to end
     port_.DeliverBytes(collector,
-                       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buf.data()), got));
+                       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buf.data()), got),
+                       &port_.stopping_);
     port_.NotePacketEnd();
   }
   port_.NoteReceiveEnd();

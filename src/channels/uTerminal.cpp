@@ -139,6 +139,10 @@ bool TTerminal::DispatchText(TKanal& k, std::string_view text, bool evaluate) {
 
 void TTerminal::CalculateLocked(TElementCore& element) {
   std::lock_guard lock(ReceiveLock);
+  CalculateHeld(element);
+}
+
+void TTerminal::CalculateHeld(TElementCore& element) {
   if (!formula_) return;
   try {
     formula_->Calculate(element);

@@ -160,6 +160,9 @@ class TTerminal {
   bool ReceiveFrame(std::string_view frame, TQXPort* port, bool evaluate);
   // Calculate(element) under the receive lock (chart sampling, clock).
   void CalculateLocked(TElementCore& element);
+  // The same for a caller that holds ReceiveLock already: a chart's sample
+  // row takes every curve in one hold, so no frame falls between them.
+  void CalculateHeld(TElementCore& element);
 
   // Channel arguments lie in 0..999 (the compiler makes no others). Readers
   // run in registration order, those marked ReadsLast after all others.

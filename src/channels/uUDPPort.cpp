@@ -22,9 +22,13 @@ void TUDPThread::Start() {
   if (!thread_.joinable()) thread_ = std::thread([this] { Execute(); });
 }
 
-void TUDPThread::Stop() {
+void TUDPThread::Cancel() {
   stopping_.store(true);
   stop_.Wake();
+}
+
+void TUDPThread::Stop() {
+  Cancel();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -43,7 +47,7 @@ void TUDPThread::Execute() {
     if (st == TIoStatus::Ok) {
       // Each datagram is cut on its own: frames never span datagrams.
       port_.DeliverPacket(
-          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buf.data()), got));
+          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buf.data()), got), &stopping_);
       continue;
     }
     if (st == TIoStatus::Timeout) continue;
@@ -89,6 +93,10 @@ void TUDPPort::Disconnect() {
 
 void TUDPPort::StartReceive() {
   if (Thread) Thread->Start();
+}
+
+void TUDPPort::CancelIo() {
+  if (Thread) Thread->Cancel();
 }
 
 void TUDPPort::Send(std::string_view frame) {

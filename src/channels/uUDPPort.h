@@ -24,7 +24,9 @@ class TUDPThread {
   TUDPThread& operator=(const TUDPThread&) = delete;
 
   void Start();
-  void Stop();  // wakes the receive wait and joins
+  // Ends the wait and the delivery of frames; does not wait. Any thread.
+  void Cancel();
+  void Stop();  // Cancel, then joins
   // Transmit thread: one datagram to the destination; errors are ignored.
   void Send(std::string_view frame);
 
@@ -34,7 +36,8 @@ class TUDPThread {
   void Execute();
 
   TUDPPort& port_;
-  // Checked after every read: a flooding peer never lets the wait see stop_.
+  // Checked after every read and before every frame: a flooding peer never
+  // lets the wait see stop_.
   std::atomic<bool> stopping_{false};
   TWakeEvent stop_;
   std::mutex sendLock_;
@@ -50,6 +53,7 @@ class TUDPPort : public TQXPort {
   void Disconnect() override;
   void StartReceive() override;
   void Send(std::string_view frame) override;
+  void CancelIo() override;
   std::string GetInfo() const override;
 
   static TUDPPort& CreateInstance(TPortList& list);

@@ -42,9 +42,14 @@ void TURLThread::Start() {
   if (!thread_.joinable()) thread_ = std::thread([this] { Execute(); });
 }
 
-void TURLThread::Stop() {
+void TURLThread::Cancel() {
+  stopping_.store(true);
   stop_.Wake();
   Http.Abort();
+}
+
+void TURLThread::Stop() {
+  Cancel();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -66,7 +71,8 @@ void TURLThread::Execute() {
         TFrameCollector collector(TCollectMode::Packet);
         port_.DeliverBytes(collector,
                            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(r.Body.data()),
-                                                    r.Body.size()));
+                                                    r.Body.size()),
+                           &stopping_);
       }
     }
     port_.NotePacketEnd();
@@ -109,6 +115,10 @@ void TURLPort::Disconnect() {
 
 void TURLPort::StartReceive() {
   if (Thread) Thread->Start();
+}
+
+void TURLPort::CancelIo() {
+  if (Thread) Thread->Cancel();
 }
 
 void TURLPort::Send(std::string_view frame) {

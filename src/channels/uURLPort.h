@@ -4,6 +4,7 @@
 // in progress at once.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,7 +26,10 @@ class TURLThread {
   TURLThread& operator=(const TURLThread&) = delete;
 
   void Start();
-  // Aborts a request in progress and joins; queued frames are dropped.
+  // Aborts a request in progress and ends the delivery of frames; does not
+  // wait. Any thread.
+  void Cancel();
+  // Cancel, then joins; queued frames are dropped.
   void Stop();
   // Transmit thread: queues the frame (a full queue half drops it and lights
   // the send-loss indicator).
@@ -41,6 +45,8 @@ class TURLThread {
   // Copied when the port opens: settings edited during a run do not race.
   const std::string url_;
   const int timeoutMs_;
+  // Set with stop_; read before every frame of an answer.
+  std::atomic<bool> stopping_{false};
   TWakeEvent stop_;
   std::thread thread_;
 };
@@ -54,6 +60,7 @@ class TURLPort : public TQXPort {
   void Disconnect() override;
   void StartReceive() override;
   void Send(std::string_view frame) override;
+  void CancelIo() override;
   std::string GetInfo() const override;
 
   static TURLPort& CreateInstance(TPortList& list);

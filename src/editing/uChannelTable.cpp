@@ -2,8 +2,12 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "channels/uTerminal.h"
 #include "editing/uEditPanel.h"
@@ -29,18 +33,28 @@ void FillColor(QWidget* w, TColor c) {
   w->setPalette(pal);
 }
 
-// Keeps the scroll box fitted to the area.
+// Keeps the scroll box fitted to the area, and the rows in sight shown
+// whatever the height of the box's view.
 class TAreaWatcher final : public QObject {
  public:
-  TAreaWatcher(QWidget* area, QScrollArea* box) : QObject(area), area_(area), box_(box) {}
+  TAreaWatcher(QObject* owner, QWidget* area, QScrollArea* box, std::function<void()> viewResized)
+      : QObject(owner), area_(area), box_(box), viewResized_(std::move(viewResized)) {
+    area->installEventFilter(this);
+    box->viewport()->installEventFilter(this);
+  }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == area_ && event->type() == QEvent::Resize) box_->setGeometry(area_->rect());
+    const bool resized = event->type() == QEvent::Resize;
+    // Its contents leave out what the window lays over the area's edge.
+    if (watched == area_ && (resized || event->type() == QEvent::ContentsRectChange))
+      box_->setGeometry(area_->contentsRect());
+    if (watched == box_->viewport() && resized) viewResized_();
     return false;
   }
 
  private:
   QWidget* area_;
   QScrollArea* box_;
+  std::function<void()> viewResized_;
 };
 
 // The channels an element stands in the table with: those its formula
@@ -80,7 +94,9 @@ TChTitel::TChTitel(QWidget* parent, const QString& caption) : QWidget(parent) {
 
 TChannelSet::TChannelSet(QWidget* parent) : QWidget(parent) {
   setGeometry(0, 0, kTableWidth, kRowHeight);
-  FillColor(this, kChannelRowColor);
+  // It paints its colour itself: a palette of its own for each of a
+  // thousand rows took as long as making them.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   Label = new QLabel(this);
   Label->setGeometry(10, 2, 150, 20);
   // A click or hover on the label is one on the row.
@@ -88,8 +104,13 @@ TChannelSet::TChannelSet(QWidget* parent) : QWidget(parent) {
 }
 
 void TChannelSet::SetColor(TColor color) {
+  if (color == color_) return;
   color_ = color;
-  FillColor(this, color);
+  update();
+}
+
+void TChannelSet::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), ColorToQColor(color_));
 }
 
 void TChannelSet::mousePressEvent(QMouseEvent* event) {
@@ -110,16 +131,26 @@ TChSetList::~TChSetList() {
   Clear();
 }
 
-void TChSetList::AddChannel(int32_t channel) {
-  for (const TChannelSet* r : Rows) {
-    if (r->Channel == channel) return;
+void TChSetList::Assign(const std::vector<int32_t>& channels) {
+  if (!parent_) return;
+  while (Rows.size() > channels.size()) {
+    delete Rows.back();
+    Rows.pop_back();
   }
-  auto* row = new TChannelSet(parent_);
-  row->Kind = Kind;
-  row->Channel = channel;
-  row->Label->setText("#" + QString::number(channel));
-  row->show();
-  Rows.push_back(row);
+  for (size_t i = 0; i < channels.size(); ++i) {
+    if (i == Rows.size()) {
+      auto* row = new TChannelSet(parent_);
+      row->hide();
+      Rows.push_back(row);
+    }
+    TChannelSet* row = Rows[i];
+    row->Kind = Kind;
+    if (row->Channel != channels[i] || row->Label->text().isEmpty()) {
+      row->Channel = channels[i];
+      row->Label->setText("#" + QString::number(channels[i]));
+    }
+    row->SetColor(kChannelRowColor);
+  }
 }
 
 void TChSetList::Clear() {
@@ -130,15 +161,17 @@ void TChSetList::Clear() {
   Rows.clear();
 }
 
-void TChSetList::Sort() {
-  std::sort(Rows.begin(), Rows.end(),
-            [](const TChannelSet* a, const TChannelSet* b) { return a->Channel < b->Channel; });
-}
-
 void TChSetList::Stack(int top) {
   for (TChannelSet* r : Rows) {
     r->move(0, top);
     top += r->height() + 1;
+  }
+}
+
+void TChSetList::ShowInSight(int top, int bottom) {
+  for (TChannelSet* r : Rows) {
+    const bool inSight = r->y() < bottom && r->y() + r->height() > top;
+    if (r->isHidden() == inSight) r->setVisible(inSight);
   }
 }
 
@@ -155,10 +188,13 @@ TChannelTable::TChannelTable(QWidget* area)
   ScrollBox1->setFrameShape(QFrame::NoFrame);
   ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ScrollBox1->setWidgetResizable(false);
-  ScrollBox1->setGeometry(area->rect());
+  ScrollBox1->setGeometry(area->contentsRect());
   content_->resize(kTableWidth, 2 * kRowHeight + 2);
   ScrollBox1->setWidget(content_);
-  area->installEventFilter(new TAreaWatcher(area, ScrollBox1));
+  // It goes with the table, which the window may outlive.
+  new TAreaWatcher(&rebuildContext_, area, ScrollBox1, [this] { ShowRowsInSight(); });
+  QObject::connect(ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, &rebuildContext_,
+                   [this] { ShowRowsInSight(); });
   OutputTitle->move(0, kRowHeight + 2);
 }
 
@@ -206,29 +242,38 @@ void TChannelTable::Rebuild() {
 
 void TChannelTable::Fill() {
   HighlightedRow = nullptr;
-  Inputs.Clear();
-  Outputs.Clear();
   // Every formula compiled: the compile results and the hub's reader and
   // writer lists are current.
   CompileAndInit();
   for (TChSetList* list : {&Inputs, &Outputs}) {
+    std::vector<int32_t> channels;
     for (TSheet* sheet : SheetList) {
       for (TQXElement* e : sheet->ElementList) {
-        for (int32_t ch : UsedChannels(*e, list == &Outputs)) list->AddChannel(ch);
+        for (int32_t ch : UsedChannels(*e, list == &Outputs)) channels.push_back(ch);
       }
     }
+    std::sort(channels.begin(), channels.end());
+    channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
+    list->Assign(channels);
   }
-  Inputs.Sort();
   Inputs.Stack(kRowHeight + 1);
   const int y =
       Inputs.Rows.empty() ? kRowHeight : Inputs.Rows.back()->y() + Inputs.Rows.back()->height();
   OutputTitle->move(0, y + 2);
-  Outputs.Sort();
   Outputs.Stack(y + 28);
   const int bottom = Outputs.Rows.empty()
                          ? OutputTitle->y() + OutputTitle->height()
                          : Outputs.Rows.back()->y() + Outputs.Rows.back()->height();
   content_->resize(kTableWidth, bottom);
+  ShowRowsInSight();
+}
+
+void TChannelTable::ShowRowsInSight() {
+  // The content's top lies above the box's by the scrolled distance.
+  const int top = -content_->y();
+  const int bottom = top + ScrollBox1->viewport()->height();
+  Inputs.ShowInSight(top, bottom);
+  Outputs.ShowInSight(top, bottom);
 }
 
 void TChannelTable::Hide() {

@@ -41,6 +41,7 @@ class TChannelSet : public QWidget {
   TColor Color() const { return color_; }
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
@@ -57,11 +58,18 @@ class TChSetList {
   TChSetList& operator=(const TChSetList&) = delete;
 
   std::vector<TChannelSet*> Rows;
-  void AddChannel(int32_t channel);
+  // A row for each of the channels (ascending, each once), in that order,
+  // unmarked. The rows there are already take the first channels: making
+  // and freeing a thousand widgets on every show cost more than the rest.
+  // New rows stay hidden until ShowInSight.
+  void Assign(const std::vector<int32_t>& channels);
   void Clear();
-  void Sort();
   // First row at top, each next 1 pixel below the one before.
   void Stack(int top);
+  // Only the rows within [top, bottom) of the table are shown: the toolkit
+  // shows, hides and repaints every shown widget one by one, at a cost that
+  // grows with the square of their count.
+  void ShowInSight(int top, int bottom);
 
  private:
   QPointer<QWidget> parent_;
@@ -106,8 +114,12 @@ class TChannelTable {
   bool Shown() const;
   // The rows from the project as it is, laid out, none marked.
   void Fill();
+  // The rows the scroll box shows are shown, the others hidden.
+  void ShowRowsInSight();
   void Rebuild();
-  QObject rebuildContext_;  // a posted rebuild goes with the table
+  // What acts for the table (a posted rebuild, the watchers of the scroll
+  // box) goes with it.
+  QObject rebuildContext_;
   bool rebuildPosted_ = false;
 };
 

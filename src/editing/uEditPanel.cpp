@@ -257,6 +257,9 @@ TEditPanel::TEditPanel(QWidget* canvas, TSheetBckgnd* background)
   // It paints all of itself: the instruments under it (their frames show
   // them) and the sheet are not painted while it is shown.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // Its grid and picture stand from its top left corner: a resize with the
+  // sheet (a panel opened or closed beside it) paints only what it uncovers.
+  setAttribute(Qt::WA_StaticContents);
   // The instruments' own controls under it take no keys in edit mode.
   SetCoversSiblings(this);
   setVisible(EditMode);
@@ -421,7 +424,10 @@ bool TEditPanel::DrawFromComposite(QPainter& painter, const TEditComp& frame, co
   QWidget* canvas = parentWidget();
   if (!canvas || !canvas->isVisible() || !area.contains(need)) return false;
   const qreal dpr = devicePixelRatioF();
-  if (area != compositeRect_ || !qFuzzyCompare(composite_.devicePixelRatio(), dpr)) {
+  // A sight within what the composite holds keeps it: the sheet narrowed by
+  // a panel beside it, and widened again when the panel goes, shows the
+  // same instruments, each changed one marked stale meanwhile.
+  if (!compositeRect_.contains(area) || !qFuzzyCompare(composite_.devicePixelRatio(), dpr)) {
     compositeRect_ = area;
     compositeValid_ = QRegion();
     const QSize size = area.size() * dpr;
@@ -433,7 +439,7 @@ bool TEditPanel::DrawFromComposite(QPainter& painter, const TEditComp& frame, co
     // All that is stale in sight at once: the frames painted next find it.
     const QRegion stale = QRegion(area) - compositeValid_;
     RenderComposite(stale);
-    compositeValid_ = area;
+    compositeValid_ += stale;
   }
   const QRect source((need.topLeft() - compositeRect_.topLeft()) * dpr, need.size() * dpr);
   painter.drawImage(QRectF(need.translated(-frame.pos())), composite_, QRectF(source));
@@ -859,23 +865,31 @@ void TEditPanel::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- painting and events ---------------------------------------------------------------------
 
-void TEditPanel::paintEvent(QPaintEvent*) {
+void TEditPanel::paintEvent(QPaintEvent* event) {
   QPainter p(this);
-  p.fillRect(rect(), ColorToQColor(Background ? Background->EditColor : kSheetColor));
-  if (Background && !Background->Bitmap.isNull()) {
-    const QImage& bmp = Background->Bitmap;
-    p.drawImage(QPoint(0, 0), bmp,
-                QRect(0, 0, std::min(bmp.width(), width()), std::min(bmp.height(), height())));
-  }
+  const QColor back = ColorToQColor(Background ? Background->EditColor : kSheetColor);
   const QColor major = ColorToQColor(0x808080);
   const QColor minor = ColorToQColor(0xC0C0C0);
-  for (int x = 20; x < width(); x += 20) {
-    p.setPen(x % 100 == 0 ? major : minor);
-    p.drawLine(x, 0, x, height() - 1);
-  }
-  for (int y = 20; y < height(); y += 20) {
-    p.setPen(y % 100 == 0 ? major : minor);
-    p.drawLine(0, y, width() - 1, y);
+  const QImage* bmp = Background && !Background->Bitmap.isNull() ? &Background->Bitmap : nullptr;
+  // Only the parts to paint (the strips a closed panel uncovers), not their
+  // bounding box: the lines are clipped around every frame, at a cost that
+  // grows with their length.
+  for (const QRect& part : event->region()) {
+    const QRect r = part & rect();
+    if (r.isEmpty()) continue;
+    p.fillRect(r, back);
+    if (bmp) {
+      const QRect b = r & QRect(QPoint(0, 0), bmp->size());
+      if (!b.isEmpty()) p.drawImage(b.topLeft(), *bmp, b);
+    }
+    for (int x = std::max(20, (r.left() + 19) / 20 * 20); x <= r.right(); x += 20) {
+      p.setPen(x % 100 == 0 ? major : minor);
+      p.drawLine(x, r.top(), x, r.bottom());
+    }
+    for (int y = std::max(20, (r.top() + 19) / 20 * 20); y <= r.bottom(); y += 20) {
+      p.setPen(y % 100 == 0 ? major : minor);
+      p.drawLine(r.left(), y, r.right(), y);
+    }
   }
   // Over the grid, which would cross its text.
   if (Background) Background->PaintProblem(p);

@@ -71,26 +71,37 @@ struct TEEState {
 
 TEEState S;
 
-int SubBoxHeight() {
-  return S.panel ? std::max(0, S.panel->height() - (kBackBarHeight - 1)) : 0;
+// Where the listings lie: the panel's contents, which leave out what the
+// window lays over the panel's edge (the bar of Full window and Full
+// screen over its top).
+QRect ListingArea() {
+  return S.panel ? S.panel->contentsRect() : QRect();
+}
+
+QRect SubBoxRect() {
+  const QRect a = ListingArea();
+  return QRect(a.x(), a.y(), a.width(), std::max(0, a.height() - (kBackBarHeight - 1)));
+}
+
+QRect BackBarRect() {
+  const QRect a = ListingArea();
+  return QRect(a.x(), SubBoxRect().bottom(), a.width(), kBackBarHeight);
 }
 
 void FitToPanel() {
   if (!S.panel) return;
-  const int w = S.panel->width();
   for (QObject* o : S.panel->children()) {
     auto* l = qobject_cast<TEEListing*>(o);
     if (!l || !l->Box) continue;
-    if (qobject_cast<TEESubListing*>(l))
-      l->Box->setGeometry(0, 0, w, SubBoxHeight());
-    else
-      l->Box->setGeometry(S.panel->rect());
+    l->Box->setGeometry(qobject_cast<TEESubListing*>(l) ? SubBoxRect() : ListingArea());
   }
-  if (S.backBar) S.backBar->setGeometry(0, SubBoxHeight() - 1, w, kBackBarHeight);
+  if (S.backBar) S.backBar->setGeometry(BackBarRect());
 }
 
 bool TPanelWatcher::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == S.panel && event->type() == QEvent::Resize) FitToPanel();
+  if (watched == S.panel &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::ContentsRectChange))
+    FitToPanel();
   return false;
 }
 
@@ -358,11 +369,11 @@ void TEEListing::MakeBox(QWidget* panel, bool sub) {
   FillColor(Content, kBoxColor);
   Box->setWidget(Content);
   if (sub) {
-    Box->setGeometry(0, 0, panel->width(), SubBoxHeight());
+    Box->setGeometry(SubBoxRect());
     // The rows underneath take no keys while it is shown.
     SetCoversSiblings(Box);
   } else {
-    Box->setGeometry(panel->rect());
+    Box->setGeometry(ListingArea());
   }
   Box->hide();
 }
@@ -457,7 +468,7 @@ TEESubListing* TEESubListing::CreateSubListing(TEEListing* parentListing, TEELis
   if (!S.backBar) {
     S.backBar = new TFramePanel(S.panel);
     S.backBar->SetColor(0xE4E4E4);
-    S.backBar->setGeometry(0, SubBoxHeight() - 1, S.panel->width(), kBackBarHeight);
+    S.backBar->setGeometry(BackBarRect());
     S.backBar->hide();
     S.backButton = new TRibbonButton(S.backBar);
     S.backButton->setGeometry(5, 5, 100, 30);

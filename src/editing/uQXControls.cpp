@@ -18,6 +18,7 @@
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uStrSearch.h"
 #include "widgets/uDialogs.h"
+#include "widgets/uWholeRepaint.h"
 
 namespace qx {
 
@@ -62,8 +63,7 @@ TQXElement::TQXElement(QWidget* owner) : QWidget(owner) {
 // A part is no child of its owner's widget but of its sheet's holder of
 // parts, outside the window.
 TQXElement::TQXElement(TPartOf part)
-    : QWidget(part.Owner->Sheet ? part.Owner->Sheet->PartsHolder() : nullptr),
-      owner_(part.Owner) {
+    : QWidget(part.Owner->Sheet ? part.Owner->Sheet->PartsHolder() : nullptr), owner_(part.Owner) {
   IsSubElement = true;
   InUpdateList = false;
   Init(false);
@@ -458,7 +458,8 @@ std::vector<TPart> gParts;
 // the painting (each is checked against all its siblings): where the changed
 // elements fill most of the area they span on their parent, or are so many
 // that the checks would cost more than painting all the parent shows, that
-// area is repainted in one go.
+// area is repainted in one go, the elements in it with it (they are opaque,
+// so an update of the parent alone would paint only what lies around them).
 void RepaintGathered() {
   std::stable_sort(gParts.begin(), gParts.end(), [](const TPart& a, const TPart& b) {
     return a.Element->parentWidget() < b.Element->parentWidget();
@@ -476,7 +477,7 @@ void RepaintGathered() {
     constexpr size_t kFewParts = 16, kManyParts = 256;
     if (parent && j - i >= kFewParts &&
         (j - i >= kManyParts || 2 * area >= int64_t{span.width()} * span.height())) {
-      parent->update(span);
+      RepaintArea(parent, span);
     } else {
       for (size_t k = i; k < j; ++k) gParts[k].Element->update(gParts[k].Rect);
     }

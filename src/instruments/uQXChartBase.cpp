@@ -5,12 +5,11 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 
+#include "channels/uLossNotify.h"
 #include "editing/uEECaptions.h"
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
@@ -539,6 +538,13 @@ void TQXChartPlot::mousePressEvent(QMouseEvent* event) {
   event->accept();
 }
 
+// The second press of a click and a drag begun at once after it comes as a
+// double click (the press itself is not delivered): it starts the drag as
+// any press does. The component's own answer to it would start nothing.
+void TQXChartPlot::mouseDoubleClickEvent(QMouseEvent* event) {
+  mousePressEvent(event);
+}
+
 void TQXChartPlot::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->pos();
   if (drag_ == TDrag::Zoom) {
@@ -792,8 +798,7 @@ void TQXChartPlot::DrawBuffers(QCPPainter& painter) {
 
 // ---- the element base --------------------------------------------------------
 
-TQXChartBase::TQXChartBase(QWidget* owner, bool pauseAfterCommand)
-    : TQXElement(owner), pauseAfterCommand_(pauseAfterCommand) {
+TQXChartBase::TQXChartBase(QWidget* owner) : TQXElement(owner) {
   InUpdateList = true;
   Decimals.fill(20);
   FixDecimals.fill(false);
@@ -1042,19 +1047,96 @@ void TQXChartBase::ShowCompileState() {
   SourceEmpty = empty;
 }
 
+// A command must act where it stands among the chart's rows: a "clear" takes
+// the points that came before it and none that came after. Neither the
+// frames after it nor the sampling may wait for the GUI thread to act, so
+// the command carries its place: the rows counted in when it came. Rows and
+// commands both come in holding the receive lock, which makes that count
+// exact; the GUI thread then runs it between those rows and the next.
 void TQXChartBase::ControlCommand() {
   const TChartCommand cmd = MatchChartCommand(ControlElement->GetStrValue());
   if (cmd == TChartCommand::None) return;
+  // Taken now: the next number on the channel is the next command's.
   const double v = ControlElement->GetValue();
+  CommandArrived(cmd);
+  bool wake = false;
+  {
+    std::lock_guard lock(streamLock_);
+    const TPendingCommand c{cmd, v, rowsIn_};
+    // The actions are settings and clears: the same command again at the
+    // same place changes nothing.
+    if (commands_.empty() || !(commands_.back() == c)) {
+      if (commands_.size() < kMaxPendingCommands) {
+        commands_.push_back(c);
+      } else if (LossNotify) {
+        LossNotify->RecvLossEvent();
+      }
+    }
+    wake = !std::exchange(wakeQueued_, true);
+  }
+  if (!wake) return;
+  // One call waits on the GUI thread at a time, whatever the flood; never
+  // wait for it here: it takes the receive lock we hold.
   const uint64_t serial = Serial();
-  // Never wait for the GUI thread here: it takes the receive lock we hold.
   QMetaObject::invokeMethod(
       qApp,
-      [serial, cmd, v] {
-        if (auto* c = dynamic_cast<TQXChartBase*>(FindBySerial(serial))) c->RunCommand(cmd, v);
+      [serial] {
+        if (auto* c = dynamic_cast<TQXChartBase*>(FindBySerial(serial))) c->TakeStream();
       },
       Qt::QueuedConnection);
-  if (pauseAfterCommand_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void TQXChartBase::RunCommand(TChartCommand cmd, double v) {
+  if (cmd == TChartCommand::None) return;
+  CommandArrived(cmd);
+  TakeStream();
+  ApplyCommand(cmd, v);
+}
+
+void TQXChartBase::PutRow(TRowArrayBuffer& buffer, std::span<const double> row) {
+  std::lock_guard lock(streamLock_);
+  const uint64_t lost = buffer.LostCount();
+  buffer.Put(row);
+  // A row that found no place is not waited for.
+  if (buffer.LostCount() == lost) ++rowsIn_;
+}
+
+bool TQXChartBase::TakeRows(TRowArrayBuffer& buffer,
+                            const std::function<void(std::span<const double>)>& addRow) {
+  std::vector<TPendingCommand> commands;
+  {
+    std::lock_guard lock(streamLock_);
+    commands.swap(commands_);
+    wakeQueued_ = false;
+  }
+  // The buffer is swapped after the commands were taken: every row a
+  // command came after is in it by now.
+  size_t next = 0;
+  const auto actUpTo = [&](uint64_t pos) {
+    for (; next < commands.size() && commands[next].Pos <= pos; ++next) {
+      commandActing_ = true;
+      ApplyCommand(commands[next].Cmd, commands[next].V);
+      commandActing_ = false;
+    }
+  };
+  bool added = false;
+  if (buffer.Swap()) {
+    std::span<const double> row;
+    while (buffer.Get(row)) {
+      actUpTo(rowsOut_);
+      ++rowsOut_;
+      addRow(row);
+      added = true;
+    }
+  }
+  actUpTo(UINT64_MAX);
+  return added;
+}
+
+void TQXChartBase::ForgetRows(TRowArrayBuffer& buffer, int32_t width) {
+  std::lock_guard lock(streamLock_);
+  buffer.SetWidth(width);
+  rowsOut_ = rowsIn_;
 }
 
 namespace {
@@ -1064,7 +1146,7 @@ int32_t TruncToInt(double v) {
 }
 }  // namespace
 
-void TQXChartBase::RunCommand(TChartCommand cmd, double v) {
+void TQXChartBase::ApplyCommand(TChartCommand cmd, double v) {
   switch (cmd) {
     case TChartCommand::YMin:
       SetYMin(1, v);
@@ -1287,7 +1369,7 @@ void TQXChartBase::SetSpacingX(int32_t v) {
   spacing_[0] = v;
   XSource.IntervalCount = v;
   Chart->Refresh();
-  FollowEditFrame();
+  FollowSetting();
 }
 
 void TQXChartBase::SetDecimals(int32_t n, int32_t v) {
@@ -1361,7 +1443,7 @@ void TQXChartBase::SetYMin(int32_t n, double v) {
     YSources[static_cast<size_t>(n)].DefaultExtentMax = y.Max;
   }
   UpdateAxisTransforms();
-  FollowEditFrame();
+  FollowSetting();
 }
 
 void TQXChartBase::SetYMax(int32_t n, double v) {
@@ -1373,7 +1455,7 @@ void TQXChartBase::SetYMax(int32_t n, double v) {
     YSources[static_cast<size_t>(n)].DefaultExtentMax = y.Max;
   }
   UpdateAxisTransforms();
-  FollowEditFrame();
+  FollowSetting();
 }
 
 void TQXChartBase::SetYSpacing(int32_t n, int32_t v) {
@@ -1383,7 +1465,7 @@ void TQXChartBase::SetYSpacing(int32_t n, int32_t v) {
   spacing_[static_cast<size_t>(n)] = v;
   YSources[static_cast<size_t>(n)].IntervalCount = v;
   Chart->Refresh();
-  FollowEditFrame();
+  FollowSetting();
 }
 
 // ---- property listing -------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "editing/uPropertyEditor.h"
 #include "editing/uQXControls.h"
 #include "instruments/uElementLabels.h"
+#include "foundation/uBuffer.h"
 
 namespace qx {
 
@@ -180,6 +183,7 @@ class TQXChartPlot : public QCustomPlot {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
@@ -251,10 +255,12 @@ class TQXChartBase : public TQXElement {
   Q_OBJECT
 
  public:
-  // pauseAfterCommand: the receiving thread sleeps 10 ms after handing a
-  // command over (time chart).
-  TQXChartBase(QWidget* owner, bool pauseAfterCommand);
+  explicit TQXChartBase(QWidget* owner);
   ~TQXChartBase() override;
+
+  // Commands of the control channel waiting for the GUI thread, at most: a
+  // flood beyond it loses commands and lights the receive-loss indicator.
+  static constexpr size_t kMaxPendingCommands = 4096;
 
   TQXChartPlot* Chart = nullptr;
   TElementLabel* NameLabel = nullptr;  // made when first shown
@@ -289,10 +295,16 @@ class TQXChartBase : public TQXElement {
   void ApplyAxisQty();
   std::string FormatMark(const TFixedIntervalChartSource& sender, double value, double zoom) const;
   void ShowCompileState() override;
-  // Port thread, receive lock held: hands the command to the GUI thread.
+  // Port thread, receive lock held: notes the command with its number at its
+  // place among the chart's rows and hands it to the GUI thread, which acts
+  // on it there. Never waits.
   void ControlCommand();
-  // GUI thread: the action of a matched command with the control number.
-  virtual void RunCommand(TChartCommand cmd, double v);
+  // GUI thread: a command as if it came now (the rows that came before it
+  // are taken in first).
+  void RunCommand(TChartCommand cmd, double v);
+  // GUI thread: takes in the rows that came and acts on the commands that
+  // came between them, in their order.
+  virtual void TakeStream() = 0;
   void ApplyValueRanges();  // the plot's vertical view onto every value axis
 
   // ---- accessors (keys and rows; index = axis or curve number) ----
@@ -412,13 +424,49 @@ class TQXChartBase : public TQXElement {
   // The sources whose extent follows the value axis bounds (time chart).
   bool ValueSourcesFollowBounds = true;
 
+  // ---- the rows and the commands between them ----
+  // Producer (holding the receive lock, or while no run is on): the row into
+  // the buffer, counted when it found a place.
+  void PutRow(TRowArrayBuffer& buffer, std::span<const double> row);
+  // GUI thread: every row of the buffer to addRow, each command acting
+  // before the first row that came after it; true when a row was added.
+  bool TakeRows(TRowArrayBuffer& buffer,
+                const std::function<void(std::span<const double>)>& addRow);
+  // GUI thread, after the buffer lost its rows (new width): none is waited for.
+  void ForgetRows(TRowArrayBuffer& buffer, int32_t width);
+  // Port thread, receive lock held: what a command does at once, where it
+  // stands among the rows (the time chart's reset restarts its time there).
+  virtual void CommandArrived(TChartCommand /*cmd*/) {}
+  // GUI thread: a command's action at its place: the rows before it are in
+  // the curves, those after it not yet.
+  virtual void ApplyCommand(TChartCommand cmd, double v);
+  // The ending of a setter that commands use: the edit frame and the sheet
+  // follow, except for a command, which moves nothing (a sheet of many
+  // charts would be walked once per chart and command).
+  void FollowSetting() {
+    if (!commandActing_) FollowEditFrame();
+  }
+
  private:
   void ApplyAxisLook(int32_t n);
   void SetUpValueAxis(int32_t n);
   // Value axes up to upTo, each pair hidden until ApplyAxisQty shows it.
   void MakeValueAxes(int32_t upTo);
   int32_t axesMade_ = 1;
-  bool pauseAfterCommand_;
+  struct TPendingCommand {
+    TChartCommand Cmd;
+    double V;
+    uint64_t Pos;  // rows that came before it
+    bool operator==(const TPendingCommand&) const = default;
+  };
+  // A leaf lock (only the buffer's lock nests in it): the count of rows in
+  // and the commands waiting, so a command's place among the rows is exact.
+  std::mutex streamLock_;
+  uint64_t rowsIn_ = 0;                    // under streamLock_
+  std::vector<TPendingCommand> commands_;  // under streamLock_
+  bool wakeQueued_ = false;                // under streamLock_
+  uint64_t rowsOut_ = 0;                   // GUI thread: rows taken in
+  bool commandActing_ = false;             // GUI thread
   std::array<QCPAbstractPlottable*, kChartCurves + 1> series_{};
   std::array<QCPAxis*, kChartAxes + 1> left_{};
   std::array<QCPAxis*, kChartAxes + 1> right_{};

@@ -113,8 +113,9 @@ void TQXConsole::UpdateDisplay() {
         RowBuffer.IsNumber(1) ? FloatToText(RowBuffer.GetValue(1)) : RowBuffer.GetString(1));
     AppendLine(p + value, static_cast<int>(p.size()));
   }
+  // The memo shows the new lines while its view is at the end; a view the
+  // user scrolled back stays where it is.
   batch.endEditBlock();
-  memo_->ScrollToEnd();
 }
 
 int TQXConsole::LineQty() const {

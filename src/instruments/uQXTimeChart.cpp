@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "channels/uLossNotify.h"
 #include "channels/uTerminal.h"
@@ -213,7 +214,7 @@ void TDateTimeTicker::generate(const QCPRange& range, const QLocale&, QChar, int
 
 const TFLSet* TQXTimeChart::ClassSet = nullptr;
 
-TQXTimeChart::TQXTimeChart(QWidget* owner) : TQXChartBase(owner, true) {
+TQXTimeChart::TQXTimeChart(QWidget* owner) : TQXChartBase(owner) {
   ClassId = 3;
   TypeName = "QXTimeChart";
   ChannelRole = RoleNumberIn;
@@ -278,33 +279,51 @@ TQXElement* TQXTimeChart::MadeCurveInput(int32_t n) const {
 }
 
 void TQXTimeChart::SampleTick(uint64_t elapsedMs) {
+  // The whole row in one hold of the receive lock: its curves see the same
+  // frames, and a control command comes either before the row or after it.
+  std::unique_lock<std::mutex> lock;
+  if (Terminal) lock = std::unique_lock(Terminal->ReceiveLock);
+  // The timer was restarted: its running time counts from 0 again.
+  if (elapsedMs < lastElapsedMs_) timeBaseMs_ = 0;
+  lastElapsedMs_ = elapsedMs;
+  // The first row after a reset command starts the time, whether this
+  // firing was timed before the restart or after it.
+  if (restartTime_.exchange(false)) timeBaseMs_ = elapsedMs;
   SampleTime.store(SampleTime.load(std::memory_order_relaxed) + SamplePeriod,
                    std::memory_order_relaxed);
-  if (Terminal) Terminal->CalculateLocked(*this);
-  WriteRow[0] = UseTimeDate.load() ? NowSeconds() : static_cast<double>(elapsedMs) / 1000.0;
+  if (Terminal) Terminal->CalculateHeld(*this);
+  WriteRow[0] = UseTimeDate.load()
+                    ? NowSeconds()
+                    : static_cast<double>(elapsedMs - std::min(timeBaseMs_, elapsedMs)) / 1000.0;
   WriteRow[1] = GetValue();
   // CurveQty and the row only change while the timer is stopped.
   for (int32_t n = 2; n <= CurveQty; ++n) {
     TQXElement* c = CurveElements[static_cast<size_t>(n)];
-    if (Terminal) Terminal->CalculateLocked(*c);
+    if (Terminal) Terminal->CalculateHeld(*c);
     WriteRow[static_cast<size_t>(n)] = c->GetValue();
   }
-  Buffer.Put(WriteRow);
+  PutRow(Buffer, WriteRow);
+}
+
+bool TQXTimeChart::TakeIn() {
+  const size_t width = static_cast<size_t>(CurveQty) + 1;
+  bool added = false;
+  (void)TakeRows(Buffer, [&](std::span<const double> row) {
+    if (row.size() < width) return;
+    for (int32_t n = 1; n <= CurveQty; ++n)
+      data_[static_cast<size_t>(n)]->add(QCPGraphData(row[0], row[static_cast<size_t>(n)]));
+    added = true;
+  });
+  for (int32_t n = 1; n <= CurveQty; ++n) TrimCurve(n);
+  return added;
+}
+
+void TQXTimeChart::TakeStream() {
+  if (TakeIn()) Chart->RefreshData();
 }
 
 void TQXTimeChart::UpdateDisplay() {
-  bool added = false;
-  if (Buffer.Swap()) {
-    std::span<const double> row;
-    const size_t width = static_cast<size_t>(CurveQty) + 1;
-    while (Buffer.Get(row)) {
-      if (row.size() < width) continue;
-      for (int32_t n = 1; n <= CurveQty; ++n)
-        data_[static_cast<size_t>(n)]->add(QCPGraphData(row[0], row[static_cast<size_t>(n)]));
-      added = true;
-    }
-  }
-  for (int32_t n = 1; n <= CurveQty; ++n) TrimCurve(n);
+  const bool added = TakeIn();
 
   const double sampleTime = SampleTime.load(std::memory_order_relaxed);
   if (Chart->Zoomed) {
@@ -388,22 +407,33 @@ void TQXTimeChart::ApplyCurveQty() {
   const bool wasOn = SampleTimer->Enabled();
   SampleTimer->DisableAndWait();
   TQXChartBase::ApplyCurveQty();
-  Buffer.SetWidth(CurveQty + 1);
+  ForgetRows(Buffer, CurveQty + 1);
   WriteRow.assign(static_cast<size_t>(CurveQty + 1), 0.0);
   if (wasOn) SampleTimer->SetEnabled(true);
 }
 
-void TQXTimeChart::RunCommand(TChartCommand cmd, double v) {
+void TQXTimeChart::CommandArrived(TChartCommand cmd) {
+  if (cmd != TChartCommand::Reset) return;
+  // The time starts again where the reset stands among the rows, not when
+  // the GUI thread gets to it: rows sampled in between belong to the new
+  // time. The timer's lock is never held while it samples, so the restart
+  // does not wait.
+  SampleTime.store(0);
+  restartTime_.store(true);
+  SampleTimer->Restart();
+}
+
+void TQXTimeChart::ApplyCommand(TChartCommand cmd, double v) {
   switch (cmd) {
     case TChartCommand::Clear:
       ClearCurves();
       break;
     case TChartCommand::Reset:
-      SampleTimer->Restart();
-      ResetTimeBase();
-      UpdateDisplay();
+      // The rows before the reset are in the curves now and go with them;
+      // the time itself started again when the command came.
+      StartDateTime = NowSeconds();
+      SetView(T.Min, T.Max);
       ClearCurves();
-      UpdateDisplay();
       break;
     case TChartCommand::XMin:
       SetTMin(v);
@@ -412,7 +442,7 @@ void TQXTimeChart::RunCommand(TChartCommand cmd, double v) {
       SetTMax(v);
       break;
     default:
-      TQXChartBase::RunCommand(cmd, v);
+      TQXChartBase::ApplyCommand(cmd, v);
       break;
   }
 }
@@ -457,7 +487,7 @@ void TQXTimeChart::SetTMin(double v) {
     ResetTimeBase();
   else
     SetView(T.Min, T.Max);
-  FollowEditFrame();
+  FollowSetting();
 }
 
 void TQXTimeChart::SetTMax(double v) {
@@ -466,7 +496,7 @@ void TQXTimeChart::SetTMax(double v) {
     ResetTimeBase();
   else
     SetView(T.Min, T.Max);
-  FollowEditFrame();
+  FollowSetting();
 }
 
 void TQXTimeChart::SetUseTimeDate(bool v) {

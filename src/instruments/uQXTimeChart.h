@@ -95,6 +95,7 @@ class TQXTimeChart : public TQXChartBase {
   int32_t PointCount(int32_t n) const { return Graph(n)->data()->size(); }
 
   void UpdateDisplay() override;
+  void TakeStream() override;
   void ResetValue() override;
   void StreamStart() override;
   void StreamStop() override;
@@ -104,7 +105,6 @@ class TQXTimeChart : public TQXChartBase {
   TQXElement* CurveInput(int32_t n) const override;
   TQXElement* MadeCurveInput(int32_t n) const override;
   TChartListingRows& ListingRows() const override { return ListingRowSet; }
-  void RunCommand(TChartCommand cmd, double v) override;
 
   void SampleTick(uint64_t elapsedMs);
   void ClearCurves();
@@ -133,9 +133,20 @@ class TQXTimeChart : public TQXChartBase {
   bool OwnInputRequired() const override { return false; }
   void ApplyCurveQty() override;
   QCPAbstractPlottable* MakeSeries(int32_t n) override;
+  void CommandArrived(TChartCommand cmd) override;
+  void ApplyCommand(TChartCommand cmd, double v) override;
 
  private:
+  // The buffered rows into the curves, trimmed; true when a row was added.
+  bool TakeIn();
   std::array<QSharedPointer<TTrimmableData<QCPGraphData>>, kChartCurves + 1> data_;
+  // A reset command came: the next row starts the time again (set holding
+  // the receive lock, taken by the sampler holding it).
+  std::atomic<bool> restartTime_{false};
+  // Sampling thread: the timer's running time of the last row, and that at
+  // which the time of the rows starts.
+  uint64_t lastElapsedMs_ = 0;
+  uint64_t timeBaseMs_ = 0;
 };
 
 }  // namespace qx

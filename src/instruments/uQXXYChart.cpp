@@ -337,7 +337,7 @@ void TQXReducedCurve::DrawReducedMarkers(QCPPainter* painter, const QVector<QPoi
 
 const TFLSet* TQXXYChart::ClassSet = nullptr;
 
-TQXXYChart::TQXXYChart(QWidget* owner) : TQXChartBase(owner, false) {
+TQXXYChart::TQXXYChart(QWidget* owner) : TQXChartBase(owner) {
   ClassId = 4;
   TypeName = "QXXYChart";
   ChannelRole = RoleNumberIn;
@@ -398,24 +398,24 @@ void TQXXYChart::SetValue(double value) {
   row[0] = GetValue();
   for (int32_t n = 1; n < width; ++n)
     row[static_cast<size_t>(n)] = CurveElements[static_cast<size_t>(n)]->GetValue();
-  Buffer.Put(std::span<const double>(row.data(), static_cast<size_t>(width)));
+  PutRow(Buffer, std::span<const double>(row.data(), static_cast<size_t>(width)));
 }
 
 void TQXXYChart::UpdateDisplay() {
   TQXChartBase::UpdateDisplay();
+  TakeStream();
+}
+
+void TQXXYChart::TakeStream() {
+  const size_t width = static_cast<size_t>(CurveQty) + 1;
   bool added = false;
-  if (Buffer.Swap()) {
-    std::span<const double> row;
-    const size_t width = static_cast<size_t>(CurveQty) + 1;
-    while (Buffer.Get(row)) {
-      if (row.size() < width) continue;
-      for (int32_t n = 1; n <= CurveQty; ++n)
-        data_[static_cast<size_t>(n)]->add(
-            QCPCurveData(nextT_, row[0], row[static_cast<size_t>(n)]));
-      nextT_ += 1;
-      added = true;
-    }
-  }
+  (void)TakeRows(Buffer, [&](std::span<const double> row) {
+    if (row.size() < width) return;
+    for (int32_t n = 1; n <= CurveQty; ++n)
+      data_[static_cast<size_t>(n)]->add(QCPCurveData(nextT_, row[0], row[static_cast<size_t>(n)]));
+    nextT_ += 1;
+    added = true;
+  });
   // Trimmed as the time chart's curves: a long run must not grow without end.
   for (int32_t n = 1; n <= CurveQty; ++n) TrimCurve(n);
   if (added) Chart->RefreshData();
@@ -449,20 +449,20 @@ void TQXXYChart::SetXView(double xMin, double xMax) {
 
 void TQXXYChart::ApplyCurveQty() {
   TQXChartBase::ApplyCurveQty();
-  Buffer.SetWidth(CurveQty + 1);
+  ForgetRows(Buffer, CurveQty + 1);
   rowWidth_.store(CurveQty + 1);
 }
 
-void TQXXYChart::RunCommand(TChartCommand cmd, double v) {
+void TQXXYChart::ApplyCommand(TChartCommand cmd, double v) {
   switch (cmd) {
     case TChartCommand::Clear:
       ClearCurves();
       break;
     case TChartCommand::Reset:
+      // The points before the reset are in the curves now and go with
+      // them; those after it come in after it.
       Chart->SetFullX(X.Min, X.Max);
-      UpdateDisplay();
       ClearCurves();
-      UpdateDisplay();
       break;
     case TChartCommand::XMin:
       SetXMin(v);
@@ -471,7 +471,7 @@ void TQXXYChart::RunCommand(TChartCommand cmd, double v) {
       SetXMax(v);
       break;
     default:
-      TQXChartBase::RunCommand(cmd, v);
+      TQXChartBase::ApplyCommand(cmd, v);
       break;
   }
 }
@@ -479,13 +479,13 @@ void TQXXYChart::RunCommand(TChartCommand cmd, double v) {
 void TQXXYChart::SetXMin(double v) {
   X.SetMin(v);
   SetXView(X.Min, X.Max);
-  FollowEditFrame();
+  FollowSetting();
 }
 
 void TQXXYChart::SetXMax(double v) {
   X.SetMax(v);
   SetXView(X.Min, X.Max);
-  FollowEditFrame();
+  FollowSetting();
 }
 
 void TQXXYChart::SetLineVisible(bool v) {

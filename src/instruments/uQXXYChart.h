@@ -80,12 +80,12 @@ class TQXXYChart : public TQXChartBase {
   // Port thread, receive lock held: stores x and hands one row to the GUI.
   void SetValue(double value) override;
   void UpdateDisplay() override;
+  void TakeStream() override;
   void ResetValue() override;
   TQXElement* Clone() override { return CloneAs<TQXXYChart>(); }
   TQXElement* CurveInput(int32_t n) const override;
   TQXElement* MadeCurveInput(int32_t n) const override;
   TChartListingRows& ListingRows() const override { return ListingRowSet; }
-  void RunCommand(TChartCommand cmd, double v) override;
 
   void SetXView(double xMin, double xMax);
   void ClearCurves();
@@ -102,6 +102,7 @@ class TQXXYChart : public TQXChartBase {
   bool OwnInputRequired() const override { return true; }
   void ApplyCurveQty() override;
   QCPAbstractPlottable* MakeSeries(int32_t n) override;
+  void ApplyCommand(TChartCommand cmd, double v) override;
 
  private:
   // The row width the port threads write; changed only while no run is on.

@@ -188,10 +188,13 @@ TMainForm::TMainForm() {
   Panel1 = new QWidget(this);
   PanelProperties = new QWidget(this);
   PanelProperties->hide();
+  // The listing's colour, where the bar of a mode keeps the listing off.
+  FillColor(PanelProperties, 0xF0F0F0);
   // Tab keeps to the panel's rows: past its last row it would reach the
   // ribbon's "Entfernen", which the next Enter clicks.
   SetTabRing(PanelProperties);
   PanelChannelArea = new QWidget(this);
+  PanelChannelArea->setAutoFillBackground(true);
   PanelChannelArea->hide();
 
   BuildRibbon();
@@ -797,6 +800,7 @@ void TMainForm::Arrange() {
                                std::max(0, h - top));
   PanelPropertiesResize();
   PanelChannelArea->setGeometry(w - 400, top, 400, std::max(0, h - top));
+  KeepClearOfModeBar(PanelChannelArea);
   for (QObject* o : Panel1->children()) {
     if (auto* page = qobject_cast<QWidget*>(o)) page->setGeometry(Panel1->rect());
   }
@@ -916,6 +920,19 @@ void TMainForm::ButtonHintergrundClick() {
 void TMainForm::PanelPropertiesResize() {
   const int h = Menue->isHidden() ? height() : height() - MenueBar->y() - MenueBar->height() + 1;
   PanelProperties->resize(PanelProperties->width(), std::max(0, h));
+  KeepClearOfModeBar(PanelProperties);  // it may have changed sides
+}
+
+void TMainForm::KeepClearOfModeBar(QWidget* panel) {
+  // The panel itself reaches up to the window's top, the bar on its corner,
+  // so no strip of the sheet shows above it; its rows and their "aktiv"
+  // box start below the bar, out of reach of its icons. Both bars stand at
+  // the right edge, equally high.
+  const int barLeft = width() - std::max(FullWindowMenu->width(), FullScreenMenu->width());
+  const bool under = Menue->isHidden() && panel->y() < FullScreenMenu->height() &&
+                     panel->x() + panel->width() > barLeft;
+  const int top = under ? FullScreenMenu->height() : 0;
+  if (panel->contentsMargins().top() != top) panel->setContentsMargins(0, top, 0, 0);
 }
 
 void TMainForm::CheckBoxCompileStateChange() {

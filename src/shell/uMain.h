@@ -129,6 +129,9 @@ class TMainForm : public QWidget, public TRunView, public TLossLabels {
   void BuildTermRibbon();
   void BuildInterfaceRibbon();
   void BuildModeBars();
+  // What a panel at the window's top shows starts below the bar of Full
+  // window or Full screen where the bar lies over it.
+  void KeepClearOfModeBar(QWidget* panel);
   int32_t state_ = StateDisconnected;
   bool closing_ = false;
   bool restacking_ = false;

@@ -19,8 +19,10 @@
 #include <QTreeView>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "foundation/drawing/uGraphicsUtilQt.h"
+#include "widgets/uFocusHandOver.h"
 #include "widgets/uLangStrings.h"
 
 namespace qx {
@@ -182,12 +184,25 @@ QString AskToolkitFileName(QWidget* parent, const QString& title, const QString&
                            const QString& filter, bool save) {
   std::unique_ptr<QFileDialog> dialog =
       NewToolkitFileDialog(parent, title, directory, filter, save);
+  // The name is the one the dialog took when Return (or its button) was
+  // pressed. Keys typed right after it reach the program in the same go, as
+  // the dialog closes, and would still go into its field: from then on
+  // they are held as during a save (those typed at the dialog go with it).
+  QString chosen;
+  bool holding = false;
+  QObject::connect(dialog.get(), &QFileDialog::filesSelected, [&](const QStringList& files) {
+    chosen = files.value(0);
+    if (!std::exchange(holding, true)) TFocusKeeper::HoldKeys(parent);
+  });
   const QPointer<QFileDialog> guard(dialog.get());
   const int result = Exec(dialog);
+  // The keys held go on being held by a load or save that the name starts
+  // at once; else they are typed once the caller has returned.
+  if (holding) TFocusKeeper::ReleaseKeys();
   if (!guard) return {};
   FileDialogSize = dialog->size();
   if (result != QDialog::Accepted) return {};
-  return dialog->selectedFiles().value(0);
+  return chosen;
 }
 
 std::unique_ptr<QMessageBox> NewToolkitMessageBox(QWidget* parent, const QString& text,

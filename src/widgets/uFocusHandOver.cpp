@@ -195,9 +195,11 @@ TFocusKeeper::~TFocusKeeper() {
 void TFocusKeeper::HoldKeys(QWidget* w) {
   if (!gHold.on && !gHold.pending) {
     // The window may be without the keyboard for a moment (a file dialog
-    // just closed): then the widget it gives the keys when it has it.
-    gHold.target = QApplication::focusWidget();
-    if (!gHold.target && w) gHold.target = w->window()->focusWidget();
+    // just closed, or just answered and still closing): then the widget it
+    // gives the keys when it has it.
+    QWidget* focus = QApplication::focusWidget();
+    if (w && (!focus || focus->window() != w->window())) focus = w->window()->focusWidget();
+    gHold.target = focus;
     gHold.count = 0;
   }
   gHold.on = true;

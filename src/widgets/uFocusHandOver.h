@@ -27,7 +27,9 @@
 // While a save or a load runs the program takes no input. The keys typed
 // meanwhile are held for the control that had the keys when it began, which
 // is not left for the progress page, and typed into it afterwards if it is
-// still shown; otherwise they are dropped.
+// still shown; otherwise they are dropped. So are the keys typed from the
+// moment a file dialog is answered: those that still reach the dialog go
+// with it, never into the name it took.
 #pragma once
 
 #include <QObject>
@@ -81,8 +83,9 @@ class TFocusKeeper final : public QObject {
   static constexpr unsigned kBurstPauseMs = 500;
 
   // The program takes no input from now on: the control that has the keys
-  // in window (the one of w) keeps them (nothing it does on being left
-  // runs), and keys typed are held for it.
+  // in w's window keeps them (nothing it does on being left runs), and keys
+  // typed are held for it, also while another window (a file dialog that
+  // is closing) still has the keyboard.
   static void HoldKeys(QWidget* w);
   // A key typed while input is held (a press or a release as it reaches a
   // window): held or dropped. False for any other event.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QRect>
 #include <QWidget>
 
 namespace qx {
@@ -49,14 +50,18 @@ void TakeBackUpdates(QWidget* w) {
 }
 
 void RepaintWhole(QWidget* w) {
-  if (!w || !w->isVisible() || !w->updatesEnabled()) return;
+  if (w) RepaintArea(w, w->rect());
+}
+
+void RepaintArea(QWidget* w, const QRect& r) {
+  if (!w || !w->isVisible() || !w->updatesEnabled() || r.isEmpty()) return;
   // Hiding a widget marks the area it covered for repainting in one piece,
-  // all that shows there included: a bare child over the whole of w, shown
-  // and hidden at once, leaves no other trace. The mouse passes through it,
-  // so no widget under the mouse sees it come and go.
+  // all that shows there included: a bare child over that area, shown and
+  // hidden at once, leaves no other trace. The mouse passes through it, so
+  // no widget under the mouse sees it come and go.
   QWidget cover(w);
   cover.setAttribute(Qt::WA_TransparentForMouseEvents);
-  cover.setGeometry(w->rect());
+  cover.setGeometry(r);
   cover.show();
   cover.hide();
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QRect;
 class QWidget;
 
 namespace qx {
@@ -18,6 +19,10 @@ namespace qx {
 // Everything that shows in w's area is painted again at the next paint, in
 // one piece with w.
 void RepaintWhole(QWidget* w);
+
+// The same for the area r of w. Unlike w->update(r), what w's opaque
+// children cover in r is painted too: an update of w alone leaves them out.
+void RepaintArea(QWidget* w, const QRect& r);
 
 // setUpdatesEnabled(false) for w, leaving alone what is hidden in it.
 void HoldUpdates(QWidget* w);

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "channels/support/HubFakes.h"
+#include "channels/support/LocalHttpServer.h"
 #include "channels/support/PortHarness.h"
 #include "channels/support/PtyPair.h"
 #include "channels/uComPort.h"
@@ -18,6 +20,7 @@
 #include "channels/uTCPConnectionPort.h"
 #include "channels/uTCPServerPort.h"
 #include "channels/uUDPPort.h"
+#include "channels/uURLPort.h"
 
 namespace qx {
 namespace {
@@ -34,10 +37,10 @@ class TCountingTerm : public TTermSink {
   std::atomic<size_t> closeMarks{0}, frames{0};
 };
 
-// A run of frames for channel 1, about size bytes long.
-std::string FloodChunk(size_t size) {
+// A run of frames, about size bytes long.
+std::string FloodChunk(size_t size, std::string_view frame = "#1F1;") {
   std::string chunk;
-  while (chunk.size() < size) chunk += "#1F1;";
+  while (chunk.size() < size) chunk += frame;
   return chunk;
 }
 
@@ -63,7 +66,7 @@ class TFlood {
   std::thread thread_;
 };
 
-enum class TKind { Udp, TcpClient, TcpServer, Serial };
+enum class TKind { Udp, TcpClient, TcpServer, Serial, Url };
 
 struct TFloodCase {
   TKind kind;
@@ -143,6 +146,21 @@ class DisconnectUnderFlood : public ::testing::TestWithParam<TFloodCase> {
         flood.Start([this] { (void)far.Write(peerChunk, 100); });
         break;
       }
+      case TKind::Url: {
+        // The server answers every frame the run sends with frames of its
+        // own; the run keeps sending.
+        ASSERT_TRUE(http.Start());
+        http.SetResponse(peerChunk.substr(0, 256));
+        auto& p = TURLPort::CreateInstance(h.ports);
+        p.Url = http.Url();
+        port = &p;
+        Connect();
+        flood.Start([this] {
+          (void)h.hub.SendFrame(3, "#3F1;");
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        break;
+      }
     }
   }
 
@@ -159,6 +177,7 @@ class DisconnectUnderFlood : public ::testing::TestWithParam<TFloodCase> {
   }
 
   TCountingTerm term;  // outlives the ports' threads
+  test::TLocalHttpServer http;
   THarness h;
   TQXPort* port = nullptr;
   std::string peerChunk;
@@ -231,6 +250,99 @@ TEST_F(DisconnectUnderFlood, EndsASendThatWaitsForPeersThatDoNotRead) {
       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
   EXPECT_FALSE(p.Connected.load());
 }
+
+// The same for a serial line whose far end floods and never reads: the
+// line's buffer fills, and a write waits for room until Disconnect ends it.
+TEST_F(DisconnectUnderFlood, EndsAWriteThatWaitsForALineThatDoesNotRead) {
+  OpenFlooded(TKind::Serial);
+  if (HasFatalFailure()) return;
+  const std::string big = "#3S" + std::string(250, 'x') + ";";
+  const auto fillEnd = Clock::now() + std::chrono::milliseconds(500);
+  while (Clock::now() < fillEnd) {
+    (void)h.hub.SendFrame(3, big);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  const auto start = Clock::now();
+  h.hub.Disconnect();
+  const auto took = Clock::now() - start;
+  flood.Stop();
+  EXPECT_LT(took, std::chrono::milliseconds(500))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_FALSE(port->Connected.load());
+}
+
+// Frames that take long to act on (a command that every one of many charts
+// on its channel acts on): the peer floods them, and Disconnect must answer
+// within half a second whatever the port kind, so a receive thread looks at
+// its stop flag between two frames, not only between two reads.
+class DisconnectUnderSlowFrames : public DisconnectUnderFlood {
+ protected:
+  static constexpr auto kFrameCost = std::chrono::milliseconds(25);
+  // Beyond this a Disconnect has failed: the frames then cost nothing, so a
+  // port that works off its whole read lets the test end.
+  static constexpr auto kGiveUp = std::chrono::seconds(3);
+
+  void SetUp() override {
+    DisconnectUnderFlood::SetUp();
+    peerChunk = FloodChunk(8192, "#950F1;");
+    h.hub.SetFormulaHooks(&formula);
+    reader.OnCalculate = [this] {
+      if (!hurry.load()) std::this_thread::sleep_for(kFrameCost);
+    };
+    h.hub.AddReader(950, &reader);
+  }
+  void TearDown() override {
+    hurry.store(true);
+    flood.Stop();
+    h.hub.Disconnect();  // no port thread reaches the reader once it is gone
+    h.hub.ClearReaders();
+    h.hub.SetFormulaHooks(nullptr);
+  }
+
+  std::atomic<bool> hurry{false};
+  fakes::FakeFormula formula{h.hub};
+  fakes::FakeElement reader{950};
+};
+
+TEST_P(DisconnectUnderSlowFrames, AnswersWithinHalfASecond) {
+  const TFloodCase& c = GetParam();
+  OpenFlooded(c.kind);
+  if (HasFatalFailure()) return;
+  // Reads full of frames are waiting behind the one being acted on.
+  ASSERT_TRUE(WaitUntil([&] { return reader.Calculations.load() >= 3; }));
+
+  std::atomic<bool> done{false};
+  std::thread giveUp([&] {
+    const auto end = Clock::now() + kGiveUp;
+    while (!done.load() && Clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    hurry.store(true);
+  });
+  const auto start = Clock::now();
+  h.hub.Disconnect();
+  const auto took = Clock::now() - start;
+  done.store(true);
+  giveUp.join();
+  flood.Stop();
+
+  EXPECT_LT(took, std::chrono::milliseconds(500))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_FALSE(h.hub.Connected.load());
+  EXPECT_FALSE(port->Connected.load());
+  EXPECT_EQ(term.closeMarks.load(), c.receiveThreads);
+  const int acted = reader.Calculations.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(reader.Calculations.load(), acted);
+}
+
+INSTANTIATE_TEST_SUITE_P(PortKinds, DisconnectUnderSlowFrames,
+                         ::testing::Values(TFloodCase{TKind::Udp, "Udp", 1},
+                                           TFloodCase{TKind::TcpClient, "TcpClient", 1},
+                                           TFloodCase{TKind::TcpServer, "TcpServer", 3},
+                                           TFloodCase{TKind::Serial, "Serial", 1},
+                                           TFloodCase{TKind::Url, "Url", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(PortKinds, DisconnectUnderFlood,
                          ::testing::Values(TFloodCase{TKind::Udp, "Udp", 1},

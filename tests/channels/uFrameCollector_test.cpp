@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,38 @@ TEST(PortDeliveryTest, BytesPacketsAndTerminalCopy) {
   port.DeliverBytes(stream, std::span(reinterpret_cast<const uint8_t*>(c.data()), c.size()));
   EXPECT_EQ(rig.term.byteCalls, 2);
   EXPECT_EQ(reader.GetValue(), 6.0);
+}
+
+// A port asked to end delivers no further frame of the read in hand: the
+// frame being acted on when the stop came is the last.
+TEST(PortDeliveryTest, StopEndsTheDeliveryBetweenTwoFrames) {
+  fakes::HubRig rig;
+  fakes::FakeElement reader(1);
+  rig.hub.AddReader(1, &reader);
+  auto& port = rig.AddPort();
+  rig.ports.SetTerminalPort(1);
+  std::atomic<bool> stop{false};
+  reader.OnCalculate = [&] {
+    if (reader.GetValue() == 2.0) stop.store(true);
+  };
+  for (TCollectMode mode : {TCollectMode::Stream, TCollectMode::Packet}) {
+    SCOPED_TRACE(mode == TCollectMode::Stream ? "stream" : "packet");
+    stop.store(false);
+    rig.term.chars.clear();
+    TFrameCollector collector(mode);
+    const std::string read = "#1F1;#1F2;#1F3;#1F4;";
+    const size_t scanned = port.DeliverBytes(
+        collector, std::span(reinterpret_cast<const uint8_t*>(read.data()), read.size()), &stop);
+    EXPECT_EQ(reader.GetValue(), 2.0);
+    EXPECT_EQ(scanned, 15u);  // up to the frame that was not delivered
+    EXPECT_EQ(rig.term.chars, "#1F1;#1F2;#1F3;");
+  }
+  // Without a stop the whole read is delivered, and a void sink scans on.
+  TFrameCollector collector(TCollectMode::Stream);
+  std::vector<std::string> cut;
+  EXPECT_EQ(collector.Feed("#1F1;#1F2;", [&](std::string_view f, bool) { cut.emplace_back(f); }),
+            10u);
+  EXPECT_EQ(cut, (std::vector<std::string>{"#1F1;", "#1F2;"}));
 }
 
 }  // namespace

@@ -121,6 +121,23 @@ TEST_F(SerialIO, TimeoutWakeAndVanishedDevice) {
   EXPECT_TRUE(IsDeviceGoneErrno(a.LastError())) << a.LastError();
 }
 
+// A line whose far end reads nothing fills up: a write then waits for room
+// until its time-out, or until the wake event fires.
+TEST_F(SerialIO, WriteToAFullLineTimesOutOrIsWoken) {
+  TSerialDevice a, b;
+  ASSERT_TRUE(a.Open(pty.A(), {})) << a.LastErrorText();
+  ASSERT_TRUE(b.Open(pty.B(), {})) << b.LastErrorText();  // open, never read
+  const std::string block(4096, 'x');
+  TSerialStatus st = TSerialStatus::Ok;
+  for (int i = 0; i < 4096 && st == TSerialStatus::Ok; ++i) st = a.Write(block, 50);
+  ASSERT_EQ(st, TSerialStatus::Timeout);
+  TWakeEvent wake;
+  wake.Wake();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(a.Write(block, 600000, &wake), TSerialStatus::Woken);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST(SerialDevices, ListingIsBounded) {
   EXPECT_LE(ListSerialDevices(100).size(), 100u);
   EXPECT_TRUE(ListSerialDevices(0).empty());

@@ -6,6 +6,7 @@
 
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "editing/uEditPanel.h"
@@ -190,6 +191,73 @@ TEST_F(ChannelTableTest, AShownTableFollowsElementsMadeAndDeleted) {
   EXPECT_EQ(ChannelTable->HighlightedRow, nullptr);
   Click(ChannelTable->Inputs.Rows[0]);
   EXPECT_EQ(Selected(), std::vector<TQXElement*>{five});
+}
+
+// A table of more rows than the box shows: every row in sight is shown
+// (and only those, so a long table costs what a short one does), as the
+// box scrolls and grows; shown again for a smaller project, the table
+// holds only the rows of that one, each with its own caption.
+TEST_F(ChannelTableTest, RowsShowWhereTheBoxShowsThemAndFollowTheProjectShownNext) {
+  std::vector<TQXElement*> made;
+  for (int ch = 1; ch <= 80; ++ch) {
+    std::string source = "#";
+    source += std::to_string(ch);
+    made.push_back(Make<TQXNumericDisp>(source));
+  }
+  made.push_back(Make<TQXButton>("#500"));
+  form->ButtonKanallisteClick();
+  QCoreApplication::processEvents();
+  TChannelTable& t = *ChannelTable;
+  ASSERT_EQ(t.Inputs.Rows.size(), 80u);
+  ASSERT_EQ(t.Outputs.Rows.size(), 1u);
+  QWidget* content = t.ScrollBox1->widget();
+  QScrollBar* bar = t.ScrollBox1->verticalScrollBar();
+  // Rows shown in sight and hidden out of it; how many are shown.
+  const auto shownWhereSeen = [&](const char* when) {
+    const QRect seen(QPoint(0, -content->y()), t.ScrollBox1->viewport()->size());
+    int shown = 0;
+    for (const TChSetList* list : {&t.Inputs, &t.Outputs}) {
+      for (const TChannelSet* r : list->Rows) {
+        EXPECT_EQ(r->isVisible(), r->geometry().intersects(seen))
+            << when << ": #" << r->Channel << " at " << r->y() << ", view from " << seen.top();
+        shown += r->isVisible();
+      }
+    }
+    return shown;
+  };
+  const int atTop = shownWhereSeen("opened");
+  EXPECT_GT(atTop, 0);
+  EXPECT_LT(atTop, 81);
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  EXPECT_EQ(shownWhereSeen("scrolled to the end"), atTop);
+  EXPECT_TRUE(t.Outputs.Rows[0]->isVisible());
+  bar->setValue(bar->maximum() / 2);
+  shownWhereSeen("scrolled half way");
+  form->resize(form->width(), form->height() + 200);
+  QCoreApplication::processEvents();
+  EXPECT_GT(shownWhereSeen("window taller"), atTop);
+
+  // Shown again with two displays on #7 and #300 and no sender left: the
+  // rows of before are gone, the two rows say their channels.
+  Click(t.Inputs.Rows[40]);
+  ASSERT_EQ(t.HighlightedRow, t.Inputs.Rows[40]);
+  for (TQXElement* e : made) delete e;
+  Make<TQXNumericDisp>("#300");
+  Make<TQXNumericDisp>("#7");
+  t.Show();
+  EXPECT_EQ(Channels(t.Inputs), (std::vector<int32_t>{7, 300}));
+  EXPECT_TRUE(t.Outputs.Rows.empty());
+  EXPECT_EQ(t.HighlightedRow, nullptr);
+  EXPECT_EQ(t.Inputs.Rows[0]->Label->text(), "#7");
+  EXPECT_EQ(t.Inputs.Rows[1]->Label->text(), "#300");
+  EXPECT_EQ(Tops(t.Inputs), (std::vector<int>{26, 52}));
+  EXPECT_EQ(t.OutputTitle->y(), 26 * 2 + 27);
+  for (const TChannelSet* r : t.Inputs.Rows) {
+    EXPECT_EQ(r->Color(), kChannelRowColor);
+    EXPECT_TRUE(r->isVisible());
+  }
+  EXPECT_EQ(content->findChildren<TChannelSet*>().size(), 2);
 }
 
 TEST_F(ChannelTableTest, UsersOfTheOtherSheetAreLeftOut) {

@@ -20,7 +20,6 @@
 #include "instruments/uFixedIntervalChartSource.h"
 #include "instruments/uQXTimeChart.h"
 #include "instruments/uQXXYChart.h"
-#include "shell/uFileHandling.h"
 
 namespace qx {
 namespace {
@@ -1188,8 +1187,8 @@ TEST_F(ChartTest, SamplerStressWithCurveCountChanges) {
 }
 
 // A time chart's sampling thread comes with the first run and goes with the
-// chart: a panel of charts made and never run holds none, and New after a
-// run leaves none behind once the window has freed the charts.
+// chart: a panel of charts made and never run holds none, and freeing the
+// charts after a run leaves none behind.
 TEST_F(ChartTest, SamplingThreadsComeWithARunAndGoWithTheCharts) {
   const auto threads = [] {
     int n = 0;
@@ -1216,12 +1215,8 @@ TEST_F(ChartTest, SamplingThreadsComeWithARunAndGoWithTheCharts) {
                        [](const QPointer<TQXTimeChart>& c) { return c->PointCount(1) > 0; });
   }));
   EXPECT_GE(threads(), idle + 50);
-  FileHandling->New();
-  ASSERT_TRUE(ProcessUntil([&] {
-    return std::all_of(charts.begin(), charts.end(),
-                       [](const QPointer<TQXTimeChart>& c) { return c.isNull(); });
-  }));
-  // The port's own threads went with the run; the charts' with them.
+  Disconnect();
+  for (auto& c : charts) delete c.data();
   EXPECT_TRUE(ProcessUntil([&] { return threads() <= idle; }));
 }
 

@@ -1,7 +1,9 @@
 // A chart on the Run page as the user handles it: the plot shows on the
 // screen, a left drag over it zooms in, a click shows the whole extent
 // again, a right drag pans, and the wheel alone leaves the view.
+#include <QGuiApplication>
 #include <QImage>
+#include <QStyleHints>
 
 #include "editing/uSheet.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
@@ -81,6 +83,45 @@ TEST_F(ChartMouse, TheUsersMouseReachesThePlot) {
   ProcessFor(100);
   EXPECT_FALSE(plot->Zoomed);
   EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, full.lower);
+}
+
+// A drag begun at once after a click of the same button: its press reaches
+// the program as the second press of a double click, and must zoom or pan
+// all the same.
+TEST_F(ChartMouse, ADragBegunRightAfterAClickZoomsAndPans) {
+  OpenChart();
+  TQXChartPlot* plot = chart->Chart;
+  const QRect area = Area();
+  const QPoint at = area.center();
+  ASSERT_GE(QGuiApplication::styleHints()->mouseDoubleClickInterval(), 200);
+
+  Drag(chart, area.topLeft() + QPoint(30, 20), area.topLeft() + QPoint(130, 100));
+  ASSERT_TRUE(ProcessUntil([plot] { return plot->Zoomed; }));
+  Click(chart, at);
+  ASSERT_TRUE(ProcessUntil([plot] { return !plot->Zoomed; }));
+  const QCPRange full = plot->xAxis->range();
+  int doubles = DeliveredInput(QEvent::MouseButtonDblClick);
+  Drag(chart, at, at + QPoint(100, 70));
+  ASSERT_GT(DeliveredInput(QEvent::MouseButtonDblClick), doubles)
+      << "the drag's press did not come as a double click";
+  EXPECT_TRUE(ProcessUntil([plot] { return plot->Zoomed; }, 2000))
+      << "the drag right after the click did not zoom";
+  EXPECT_LT(plot->xAxis->range().size(), full.size() * 0.6);
+
+  // Zoomed: a right click, then at once a right drag to the left.
+  Click(chart, at, 3);
+  const QCPRange zoomed = plot->xAxis->range();
+  doubles = DeliveredInput(QEvent::MouseButtonDblClick);
+  Press(3);
+  for (int i = 1; i <= 6; ++i) MoveTo(chart, at - QPoint(15 * i, 0));
+  Release(3);
+  ASSERT_GT(DeliveredInput(QEvent::MouseButtonDblClick), doubles)
+      << "the drag's press did not come as a double click";
+  EXPECT_TRUE(
+      ProcessUntil([plot, zoomed] { return plot->xAxis->range().lower > zoomed.lower; }, 2000))
+      << "the right drag right after the right click did not pan";
+  EXPECT_NEAR(plot->xAxis->range().size(), zoomed.size(), zoomed.size() * 1e-9);
+  EXPECT_TRUE(plot->Zoomed);
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // window manager placed it, with its title bar on the screen to move it by;
 // and in either mode the property panel runs from the window's top to its
 // bottom, back under the menu strip in normal view.
+#include <QCheckBox>
 #include <QScreen>
 #include <string>
 #include <vector>
 
+#include "editing/uEEFields.h"
 #include "editing/uPropertyEditor.h"
 #include "editing/uQXControls.h"
 #include "editing/uSheet.h"
@@ -217,6 +219,58 @@ TEST_P(ModesOnTheEditPage, PropertyPanelRunsFromTheTopOfTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, ModesOnTheEditPage, ::testing::ValuesIn(kModeStarts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Under a window manager, in either mode, an instrument's listing lies whole
+// below the mode's bar: its "aktiv" box at the top right takes the user's
+// click (instead of the icon over it leaving the mode or disconnecting),
+// and the bar's icons still work. In normal view the listing fills the
+// panel as before.
+using ListingInAMode = UnderAWindowManager<StartedInAMode>;
+
+TEST_P(ListingInAMode, LiesWholeBelowTheBarAndItsActiveBoxTakesAClick) {
+  ASSERT_TRUE(ProcessUntil([this] { return InTheMode(); })) << "not in the mode";
+  ProcessFor(300);
+  ASSERT_FALSE(CurrentSheet->ElementList.empty());
+  TQXElement* display = CurrentSheet->ElementList.front();
+  Click(display);
+  ASSERT_TRUE(TPropertyEditor::PanelVisible());
+  TEEListing* listing = TPropertyEditor::CurrentListing();
+  ASSERT_TRUE(listing);
+  QWidget* panel = form->PanelProperties;
+  const QRect bar(Bar()->mapToGlobal(QPoint(0, 0)), Bar()->size());
+  const QRect box(listing->Box->mapToGlobal(QPoint(0, 0)), listing->Box->size());
+  EXPECT_FALSE(box.intersects(bar)) << "the listing lies under the bar";
+  // It still reaches down to the window's bottom.
+  EXPECT_EQ(listing->Box->geometry().bottom(), panel->rect().bottom());
+  EXPECT_EQ(panel->geometry(), QRect(form->width() - 400, 0, 400, form->height()));
+
+  TEEETitelActive* title = nullptr;
+  for (TEEEintrag* e : listing->Entries)
+    if (!title) title = dynamic_cast<TEEETitelActive*>(e);
+  ASSERT_TRUE(title);
+  QCheckBox* active = title->Check;
+  ASSERT_TRUE(active->isVisible());
+  ASSERT_TRUE(active->isChecked());
+  Shot(std::string("listing-in-") + GetParam().name);
+  Click(active);
+  ASSERT_NE(WindowMode->Mode, WindowModeNormal) << "the click left the mode";
+  EXPECT_FALSE(active->isChecked()) << "the click did not reach the box";
+  EXPECT_TRUE(display->GetDisabled());
+  Click(active);
+  EXPECT_TRUE(active->isChecked());
+  EXPECT_FALSE(display->GetDisabled());
+
+  // The bar's icons are there as before: back to normal view, where the
+  // listing fills the panel below the menu strip.
+  Click(BackIcon());
+  ASSERT_EQ(WindowMode->Mode, WindowModeNormal);
+  ASSERT_TRUE(ProcessUntil([&] { return panel->y() == 121; }));
+  ASSERT_TRUE(TPropertyEditor::PanelVisible());
+  EXPECT_EQ(listing->Box->geometry(), panel->rect());
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ListingInAMode, ::testing::ValuesIn(kModeStarts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
