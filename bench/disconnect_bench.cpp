@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +57,26 @@ void ProcessFor(int ms) {
 // range(2): 1 with the terminal page switched on for the server port;
 // range(3): 1 when the run also sends big frames to the peers, which never
 // read, so a send waits for its time-out when Disconnect comes.
+// Presses Disconnect, timed from the paused state, then lets what waited
+// behind it run and stops the far end (stopFlood).
+void TimedDisconnect(benchmark::State& state, const std::function<void()>& stopFlood) {
+  state.ResumeTiming();
+  const auto begin = Clock::now();
+  MainForm->ButtonDisconnectClick();
+  const bool shown = MainForm->StatusLabel->text() == "Getrennt";
+  const double took = std::chrono::duration<double>(Clock::now() - begin).count();
+
+  state.PauseTiming();
+  const auto drainBegin = Clock::now();
+  QCoreApplication::processEvents();  // what waits behind Disconnect
+  state.counters["drain_ms"] =
+      std::chrono::duration<double>(Clock::now() - drainBegin).count() * 1000;
+  stopFlood();
+  state.SetIterationTime(took);
+  if (!shown) state.SkipWithError("status not \"Getrennt\"");
+  state.counters["disconnect_ms"] = took * 1000;
+}
+
 void BM_DisconnectUnderFlood(benchmark::State& state) {
   const int clients = static_cast<int>(state.range(0));
   const int64_t udpRate = state.range(1);
@@ -135,23 +156,10 @@ void BM_DisconnectUnderFlood(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     }
-    state.ResumeTiming();
-
-    const auto begin = Clock::now();
-    MainForm->ButtonDisconnectClick();
-    const bool shown = MainForm->StatusLabel->text() == "Getrennt";
-    const double took = std::chrono::duration<double>(Clock::now() - begin).count();
-
-    state.PauseTiming();
-    const auto drainBegin = Clock::now();
-    QCoreApplication::processEvents();  // what waits behind Disconnect
-    state.counters["drain_ms"] =
-        std::chrono::duration<double>(Clock::now() - drainBegin).count() * 1000;
-    stop.store(true);
-    for (auto& t : floods) t.join();
-    state.SetIterationTime(took);
-    if (!shown) state.SkipWithError("status not \"Getrennt\"");
-    state.counters["disconnect_ms"] = took * 1000;
+    TimedDisconnect(state, [&] {
+      stop.store(true);
+      for (auto& t : floods) t.join();
+    });
     ProcessFor(100);
     state.ResumeTiming();
   }
@@ -252,23 +260,10 @@ void BM_DisconnectUnderChartCommands(benchmark::State& state) {
       if (last >= 0) widest = std::max(widest, it->key - last);
       last = it->key;
     }
-    state.ResumeTiming();
-
-    const auto begin = Clock::now();
-    MainForm->ButtonDisconnectClick();
-    const bool shown = MainForm->StatusLabel->text() == "Getrennt";
-    const double took = std::chrono::duration<double>(Clock::now() - begin).count();
-
-    state.PauseTiming();
-    const auto drainBegin = Clock::now();
-    QCoreApplication::processEvents();  // what waits behind Disconnect
-    state.counters["drain_ms"] =
-        std::chrono::duration<double>(Clock::now() - drainBegin).count() * 1000;
-    stop.store(true);
-    flood.join();
-    state.SetIterationTime(took);
-    if (!shown) state.SkipWithError("status not \"Getrennt\"");
-    state.counters["disconnect_ms"] = took * 1000;
+    TimedDisconnect(state, [&] {
+      stop.store(true);
+      flood.join();
+    });
     state.counters["widest_row_step_ms"] = widest * 1000;
     watch->ResetValue();
     ProcessFor(100);

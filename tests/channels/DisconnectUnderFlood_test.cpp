@@ -178,6 +178,19 @@ class DisconnectUnderFlood : public ::testing::TestWithParam<TFloodCase> {
 
   TCountingTerm term;  // outlives the ports' threads
   test::TLocalHttpServer http;
+  // Sends frame on channel 3 over and over for fill, then times Disconnect.
+  Clock::duration DisconnectAfterSending(const std::string& frame, std::chrono::milliseconds fill) {
+    const auto fillEnd = Clock::now() + fill;
+    while (Clock::now() < fillEnd) {
+      (void)h.hub.SendFrame(3, frame);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto start = Clock::now();
+    h.hub.Disconnect();
+    const auto took = Clock::now() - start;
+    flood.Stop();
+    return took;
+  }
   THarness h;
   TQXPort* port = nullptr;
   std::string peerChunk;
@@ -235,16 +248,7 @@ TEST_F(DisconnectUnderFlood, EndsASendThatWaitsForPeersThatDoNotRead) {
   FloodTcpPeers();
   // Big frames fill the peers' receive buffers within milliseconds.
   const std::string big = "#3S" + std::string(65536, 'x') + ";";
-  const auto fillEnd = Clock::now() + std::chrono::milliseconds(300);
-  while (Clock::now() < fillEnd) {
-    (void)h.hub.SendFrame(3, big);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-
-  const auto start = Clock::now();
-  h.hub.Disconnect();
-  const auto took = Clock::now() - start;
-  flood.Stop();
+  const auto took = DisconnectAfterSending(big, std::chrono::milliseconds(300));
   // Well below one send time-out per client.
   EXPECT_LT(took, std::chrono::seconds(2))
       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
@@ -257,16 +261,7 @@ TEST_F(DisconnectUnderFlood, EndsAWriteThatWaitsForALineThatDoesNotRead) {
   OpenFlooded(TKind::Serial);
   if (HasFatalFailure()) return;
   const std::string big = "#3S" + std::string(250, 'x') + ";";
-  const auto fillEnd = Clock::now() + std::chrono::milliseconds(500);
-  while (Clock::now() < fillEnd) {
-    (void)h.hub.SendFrame(3, big);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-
-  const auto start = Clock::now();
-  h.hub.Disconnect();
-  const auto took = Clock::now() - start;
-  flood.Stop();
+  const auto took = DisconnectAfterSending(big, std::chrono::milliseconds(500));
   EXPECT_LT(took, std::chrono::milliseconds(500))
       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
   EXPECT_FALSE(port->Connected.load());

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "gui_support/MemoRows.h"
+
 namespace qx {
 namespace {
 
@@ -34,8 +36,12 @@ class THost final : public QWidget {
   }
 };
 
-class RichMemo : public ::testing::Test {
+class RichMemo : public ::testing::Test, protected test::TMemoRows {
  protected:
+  RichMemo() {
+    memo = host.memo;
+    bar = memo->verticalScrollBar();
+  }
   void SetUp() override {
     host.resize(200, 100);
     memo->SetGeometry(host.rect());
@@ -53,61 +59,6 @@ class RichMemo : public ::testing::Test {
       any_ = true;
     }
     c.endEditBlock();
-  }
-  // Words up to about rows text widths: with short words that wrap into
-  // that many rows.
-  QString Words(const QString& tag, double rows) const {
-    const QFontMetricsF fm(memo->Font());
-    QString s = tag;
-    for (int k = 1; fm.horizontalAdvance(s + " wxyz") < rows * Area().width(); ++k)
-      s += QString(" w%1").arg(k % 100, 2, 10, QChar('0'));
-    return s;
-  }
-
-  QRect Area() const { return memo->Geometry().adjusted(4, 4, -bar->width() - 4, -4); }
-  // The height of a row of text in the memo's font.
-  qreal RowHeight() const {
-    QTextLayout row("x", memo->Font());
-    row.beginLayout();
-    QTextLine line = row.createLine();
-    line.setLineWidth(1000);
-    const qreal height = line.height();
-    row.endLayout();
-    return height;
-  }
-  int RowsOnScreen() const { return static_cast<int>(Area().height() / RowHeight()); }
-  // Where the rows of a line start, wrapped at the text's width as in a
-  // text box.
-  std::vector<int> RowStartsOf(const QString& text) const {
-    QTextLayout tl(text, memo->Font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    tl.setTextOption(option);
-    std::vector<int> starts;
-    tl.beginLayout();
-    for (QTextLine row = tl.createLine(); row.isValid(); row = tl.createLine()) {
-      row.setLineWidth(Area().width());
-      starts.push_back(row.textStart());
-    }
-    tl.endLayout();
-    if (starts.empty()) starts.push_back(0);
-    return starts;
-  }
-  int RowsOf(const QTextBlock& b) const { return static_cast<int>(RowStartsOf(b.text()).size()); }
-  // Where the k-th row of the text starts.
-  int RowStart(int k) const {
-    if (k < 0) return -1;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-      const std::vector<int> starts = RowStartsOf(b.text());
-      if (k < static_cast<int>(starts.size())) return b.position() + starts[k];
-      k -= static_cast<int>(starts.size());
-    }
-    return -1;
-  }
-  int TotalRows() const {
-    int rows = 0;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) rows += RowsOf(b);
-    return rows;
   }
   // The rows' starts at the top of the text and on its last whole row.
   int TopInSight() const { return memo->PositionAt(Area().topLeft() + QPoint(0, 1)); }
@@ -129,9 +80,7 @@ class RichMemo : public ::testing::Test {
   }
 
   THost host;
-  TRichMemo* memo = host.memo;
-  QTextDocument* doc = memo->document();
-  QScrollBar* bar = memo->verticalScrollBar();
+  QTextDocument* doc = host.memo->document();
 
  private:
   bool any_ = false;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "channels/uTerminal.h"
+#include "gui_support/MemoRows.h"
 #include "instruments/uQXConsole.h"
 #include "widgets/uRichMemo.h"
 #include "xserver/FarEnd.h"
@@ -31,7 +32,7 @@
 namespace qx::test {
 namespace {
 
-class ConsoleText : public XAppFixture {
+class ConsoleText : public XAppFixture, protected TMemoRows {
  protected:
   // The console's size and line limit in the project.
   virtual std::string Console() const { return "size x=300 y=200\r\nmaxLineQty 30\r\n"; }
@@ -74,8 +75,6 @@ class ConsoleText : public XAppFixture {
 
   TFarEnd far;
   TQXConsole* console = nullptr;
-  TRichMemo* memo = nullptr;
-  QScrollBar* bar = nullptr;
 };
 
 TEST_F(ConsoleText, DraggedLinesAreCopiedAndKeepTheirTextWhileLinesArrive) {
@@ -176,63 +175,9 @@ class ConsoleRows : public ConsoleText {
     for (int k = from; k <= to; ++k) l << QString("%1 %2").arg(tag).arg(k, 2, 10, QChar('0'));
     return l;
   }
-  // Short words up to about rows widths of the text: that many rows.
-  QString Words(const QString& tag, double rows) const {
-    const QFontMetricsF fm(memo->Font());
-    QString s = tag;
-    for (int k = 1; fm.horizontalAdvance(s + " wxyz") < rows * Area().width(); ++k)
-      s += QString(" w%1").arg(k % 100, 2, 10, QChar('0'));
-    return s;
-  }
-
-  QRect Area() const { return memo->Geometry().adjusted(4, 4, -bar->width() - 4, -4); }
-  // The height of a row of text in the memo's font.
-  qreal RowHeight() const {
-    QTextLayout row("x", memo->Font());
-    row.beginLayout();
-    QTextLine line = row.createLine();
-    line.setLineWidth(1000);
-    const qreal height = line.height();
-    row.endLayout();
-    return height;
-  }
-  int RowsOnScreen() const { return static_cast<int>(Area().height() / RowHeight()); }
   // A point on the row-th row in sight, x from the text's left.
   QPoint OnRow(int row, qreal x) const {
     return Area().topLeft() + QPointF(x, (row + 0.5) * RowHeight()).toPoint();
-  }
-  // Where the rows of a line start, wrapped at the text's width as in a
-  // text box.
-  std::vector<int> RowStartsOf(const QString& text) const {
-    QTextLayout tl(text, memo->Font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    tl.setTextOption(option);
-    std::vector<int> starts;
-    tl.beginLayout();
-    for (QTextLine row = tl.createLine(); row.isValid(); row = tl.createLine()) {
-      row.setLineWidth(Area().width());
-      starts.push_back(row.textStart());
-    }
-    tl.endLayout();
-    if (starts.empty()) starts.push_back(0);
-    return starts;
-  }
-  int RowsOf(const QTextBlock& b) const { return static_cast<int>(RowStartsOf(b.text()).size()); }
-  // Where the k-th row of the text starts.
-  int RowStart(int k) const {
-    if (k < 0) return -1;
-    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next()) {
-      const std::vector<int> starts = RowStartsOf(b.text());
-      if (k < static_cast<int>(starts.size())) return b.position() + starts[k];
-      k -= static_cast<int>(starts.size());
-    }
-    return -1;
-  }
-  int TotalRows() const {
-    int rows = 0;
-    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next()) rows += RowsOf(b);
-    return rows;
   }
   // The starts of the rows at the top and the last whole row in sight.
   int TopInSight() const { return memo->PositionAt(OnRow(0, 0)); }
