@@ -2,7 +2,9 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -282,6 +284,67 @@ void TElementText::SetFont(const QWidget& element, const TFontDesc& font) {
   Forget();
 }
 
+void TElementText::UseElementFont(const QWidget& element, int pointSize) {
+  font_ = element.font();
+  if (pointSize > 0) font_.setPointSize(pointSize);
+  color_ = QColor();
+  advances_.reset();
+  paintDpi_ = 0;
+  Forget();
+}
+
+bool TElementText::SetAlignment(Qt::Alignment alignment) {
+  if (alignment == alignment_) return false;
+  alignment_ = alignment;
+  Forget();
+  return true;
+}
+
+bool TElementText::SetShown(bool shown) {
+  if (shown == !hidden_) return false;
+  hidden_ = !shown;
+  return true;
+}
+
+void SetElementText(QWidget& element, TElementText& text, const QString& value) {
+  if (text.SetText(value) && !text.isHidden()) element.update(text.geometry());
+}
+
+void SetElementTextGeometry(QWidget& element, TElementText& text, const QRect& rect) {
+  const QRect old = text.geometry();
+  if (text.SetGeometry(rect) && !text.isHidden()) element.update(old | text.geometry());
+}
+
+void SetElementTextShown(QWidget& element, TElementText& text, bool shown) {
+  if (text.SetShown(shown)) element.update(text.geometry());
+}
+
+void PaintElementPicture(QPainter& p, const QWidget& element, const QRect& rect,
+                         const QPixmap& picture) {
+  if (picture.isNull() || rect.isEmpty()) return;
+  // The label drew nothing outside itself.
+  const bool clip = picture.width() > rect.width() || picture.height() > rect.height();
+  if (clip) {
+    p.save();
+    p.setClipRect(rect, Qt::IntersectClip);
+  }
+  const auto done = [&] {
+    if (clip) p.restore();
+  };
+  const Qt::Alignment align =
+      QStyle::visualAlignment(element.layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter);
+  if (element.isEnabled()) {
+    element.style()->drawItemPixmap(&p, rect, align, picture);
+    done();
+    return;
+  }
+  QStyleOption opt;
+  opt.initFrom(&element);
+  element.style()->drawItemPixmap(
+      &p, rect, align, element.style()->generatedIconPixmap(QIcon::Disabled, picture, &opt));
+  done();
+}
+
 void TElementText::Forget() {
   kept_.reset();
   shown_.reset();
@@ -499,7 +562,7 @@ QPalette TElementText::Palette(const QWidget& element) {
 
 void TElementText::Paint(QPainter& p, const QWidget& element, const QPalette& palette) const {
   fromLayout_ = false;
-  if (text_.isEmpty() || rect_.isEmpty()) return;
+  if (hidden_ || text_.isEmpty() || rect_.isEmpty()) return;
   // As a plain-text label draws: the element's palette and state, the
   // alignment mirrored for right-to-left text, tabs expanded, and nothing
   // outside its rectangle.

@@ -17,6 +17,7 @@
 #include "foundation/uFileLoadSet.h"
 
 class QPainter;
+class QPixmap;
 
 namespace qx {
 
@@ -185,6 +186,14 @@ class TElementText {
   const QFont& font() const { return font_; }
   // Name, size, style and colour of the font.
   void SetFont(const QWidget& element, const TFontDesc& font);
+  // The element's own font and text colour, as a label given an empty font;
+  // with a point size, that size.
+  void UseElementFont(const QWidget& element, int pointSize = 0);
+  // False when unchanged.
+  bool SetAlignment(Qt::Alignment alignment);
+  // A hidden text is not drawn. False when unchanged.
+  bool SetShown(bool shown);
+  bool isHidden() const { return hidden_; }
   // The palette a label on the element would paint with (once per paint).
   static QPalette Palette(const QWidget& element);
   // Within the element's paint event, after its background.
@@ -222,7 +231,17 @@ class TElementText {
   mutable QFont paintFont_, paintFontOf_;
   mutable int paintDpi_ = 0;  // 0: no painter font made yet
   mutable bool fromLayout_ = false;
+  bool hidden_ = false;
 };
+
+// Changes to a text its element paints, each repainting what it touches.
+void SetElementText(QWidget& element, TElementText& text, const QString& value);
+void SetElementTextGeometry(QWidget& element, TElementText& text, const QRect& rect);
+void SetElementTextShown(QWidget& element, TElementText& text, bool shown);
+// A picture its element paints where a label showing it stood, drawn as that
+// label drew it (left, centred vertically, greyed while disabled).
+void PaintElementPicture(QPainter& p, const QWidget& element, const QRect& rect,
+                         const QPixmap& picture);
 
 // The same for a caption and value drawn by their element.
 [[nodiscard]] bool CaptionLineStale(const TElementText& caption, const TElementText& value);

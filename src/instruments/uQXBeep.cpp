@@ -25,34 +25,43 @@ bool HubConnected() {
   return Terminal && Terminal->Connected.load();
 }
 
-QPixmap SpeakerIcon() {
-  QPixmap pm(24, 20);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0x30, 0x30, 0x30));
-  QPainterPath body;
-  body.moveTo(2, 7);
-  body.lineTo(6, 7);
-  body.lineTo(12, 2);
-  body.lineTo(12, 18);
-  body.lineTo(6, 13);
-  body.lineTo(2, 13);
-  body.closeSubpath();
-  p.drawPath(body);
-  p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.5));
-  p.setBrush(Qt::NoBrush);
-  p.drawArc(QRectF(9, 6, 6, 8), -60 * 16, 120 * 16);
-  p.drawArc(QRectF(9, 3, 11, 14), -60 * 16, 120 * 16);
-  return pm;
+// Drawn once for all beepers.
+const QPixmap& SpeakerIcon() {
+  static const QPixmap icon = [] {
+    QPixmap pm(24, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x30, 0x30, 0x30));
+    QPainterPath body;
+    body.moveTo(2, 7);
+    body.lineTo(6, 7);
+    body.lineTo(12, 2);
+    body.lineTo(12, 18);
+    body.lineTo(6, 13);
+    body.lineTo(2, 13);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(9, 6, 6, 8), -60 * 16, 120 * 16);
+    p.drawArc(QRectF(9, 3, 11, 14), -60 * 16, 120 * 16);
+    return pm;
+  }();
+  return icon;
 }
+
+constexpr QRect kIconRect(0, 0, 24, 20);
 
 }  // namespace
 
 const TFLSet* TQXBeep::ClassSet = nullptr;
 
-TQXBeep::TQXBeep(QWidget* owner) : TQXElement(owner) {
+TQXBeep::TQXBeep(QWidget* owner)
+    : TQXElement(owner),
+      name_(*this, Qt::AlignLeft | Qt::AlignVCenter, false, true),
+      source_(*this, Qt::AlignLeft | Qt::AlignVCenter, false, true) {
   ClassId = 16;
   TypeName = "QXBeep";
   ChannelRole = RoleNumberIn;
@@ -62,15 +71,8 @@ TQXBeep::TQXBeep(QWidget* owner) : TQXElement(owner) {
   TQXElement::SetBckGndColor(kIdleFrame);
   TQXElement::SetFrameColor(kIdleFrame);
   Denom = Tr("uqxbeep.sbeepdenom", "Tongeber").toStdString();
-  icon_ = new QLabel(this);
-  icon_->setPixmap(SpeakerIcon());
-  icon_->setGeometry(0, 0, 24, 20);
-  icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  icon_->show();
-  name_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
-  source_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
-  name_->setGeometry(28, 0, 157, 20);
-  source_->setGeometry(3, 20, 157, 20);
+  name_.SetGeometry(QRect(28, 0, 157, 20));
+  source_.SetGeometry(QRect(3, 20, 157, 20));
   timer_ = new QTimer(this);
   timer_->setInterval(500);
   connect(timer_, &QTimer::timeout, this, [this] { BeepTimerTick(); });
@@ -187,20 +189,34 @@ void TQXBeep::ShowToneFrame(bool sounding) {
   TQXElement::SetFrameColor(c);
 }
 
+const QPixmap& TQXBeep::IconPicture() {
+  return SpeakerIcon();
+}
+
+void TQXBeep::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  PaintFrame(p);
+  PaintElementPicture(p, *this, kIconRect, IconPicture());
+  const QPalette pal = TElementText::Palette(*this);
+  name_.Paint(p, *this, pal);
+  source_.Paint(p, *this, pal);
+}
+
 void TQXBeep::UpdateCaption() {
   const std::string src = "=" + Source;
-  name_->setText(QString::fromStdString(ShowDenom ? Denom : src));
-  source_->setText(QString::fromStdString(src));
+  SetElementText(*this, name_, QString::fromStdString(ShowDenom ? Denom : src));
+  SetElementText(*this, source_, QString::fromStdString(src));
 }
 
 void TQXBeep::PanelResize() {
-  for (QLabel* l : {name_, source_}) l->resize(std::max(0, width() - 3), 20);
+  for (TElementText* t : {&name_, &source_})
+    SetElementTextGeometry(*this, *t, QRect(t->x(), t->y(), std::max(0, width() - 3), 20));
 }
 
 void TQXBeep::SetShowDenom(bool value) {
   if (value != ShowDenom) {
     ShowDenom = value;
-    source_->setVisible(value);
+    SetElementTextShown(*this, source_, value);
     SetHeight(value ? 40 : 20);
     UpdateHeightField();
   }

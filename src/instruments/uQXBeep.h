@@ -4,13 +4,14 @@
 // OnTime. All beepers share the speaker through the sound manager.
 #pragma once
 
-#include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
 #include <mutex>
 
 #include "editing/uQXControls.h"
+#include "instruments/uElementLabels.h"
 #include "instruments/uSoundManager.h"
 
 namespace qx {
@@ -61,14 +62,20 @@ class TQXBeep : public TQXElement, public TSoundSource {
 
   int32_t ToneState() const;
   bool Pending() const;
-  QLabel* NameLabel() const { return name_; }
-  QLabel* SourceLabel() const { return source_; }
+  // Drawn by the beeper itself.
+  const TElementText* NameLabel() const { return &name_; }
+  const TElementText* SourceLabel() const { return &source_; }
+  // The speaker picture, drawn at the top left.
+  static const QPixmap& IconPicture();
   QTimer* BeepTimer() const { return timer_; }
 
   bool ShowDenom = true;
   bool ShowTone = true;
   double OnTime = 0.5;
   int32_t Frequency = 500;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // While the panel shows this: the beep length row only where it applies,
@@ -84,9 +91,10 @@ class TQXBeep : public TQXElement, public TSoundSource {
   mutable std::mutex stateLock_;
   int32_t state_ = ToneSilent;
   bool pending_ = false;
-  QLabel* name_;
-  QLabel* source_;
-  QLabel* icon_;
+  // Painted rather than child labels: a label costs a widget's making,
+  // showing, polish and painting, thousands of elements at a time.
+  TElementText name_;
+  TElementText source_;
   QTimer* timer_;
 };
 

@@ -32,12 +32,16 @@ uint64_t SystemTick() {
   return VirtualTickCounter ? VirtualTickCounter->GetTickCount64() : SystemTick32();
 }
 
+// Where the clock's picture stands.
+constexpr QRect kPictureRect(1, 0, 24, 20);
+
 // Line 2: the formula, then the value right after it.
-void LayOutValueLine(QLabel* input, QLabel* value, int w, TValueRoom& room) {
-  const TCaptionSpans s = LayOutCaptionLine({input->x(), 5, w - 3, 2}, input->text(), input->font(),
-                                            value->text(), value->font(), &room);
-  input->resize(s.CaptionWidth, 20);
-  value->setGeometry(s.ValueLeft, value->y(), s.ValueWidth, 20);
+void LayOutValueLine(QWidget& clock, TElementText& input, TElementText& value, int w,
+                     TValueRoom& room) {
+  const TCaptionSpans s = LayOutCaptionLine({input.x(), 5, w - 3, 2}, input.text(), input.font(),
+                                            value.text(), value.font(), &room);
+  SetElementTextGeometry(clock, input, QRect(input.x(), input.y(), s.CaptionWidth, 20));
+  SetElementTextGeometry(clock, value, QRect(s.ValueLeft, value.y(), s.ValueWidth, 20));
 }
 }  // namespace
 
@@ -83,7 +87,13 @@ const QPixmap& ClockPicture() {
 
 // ---- element ------------------------------------------------------------------------
 
-TQXClock::TQXClock(QWidget* owner) : TQXAnimElement(owner), Now(SystemTick) {
+TQXClock::TQXClock(QWidget* owner)
+    : TQXAnimElement(owner),
+      Now(SystemTick),
+      name_(*this, Qt::AlignLeft | Qt::AlignVCenter, false, true),
+      input_(*this, Qt::AlignLeft | Qt::AlignVCenter, false, true),
+      value_(*this, Qt::AlignRight | Qt::AlignVCenter),
+      output_(*this, Qt::AlignLeft | Qt::AlignVCenter, false, true) {
   TypeName = "QXClock";
   ChannelRole = RoleOutput;
   KeySet = ClassSet;
@@ -96,23 +106,13 @@ TQXClock::TQXClock(QWidget* owner) : TQXAnimElement(owner), Now(SystemTick) {
   FormulaElement->ChannelRole = RoleNumberIn;
   FormulaElement->Active = false;  // evaluated by time, never by frames
   FormulaElement->TypeName = "QXClockFormelCh";
-  image_ = new QLabel(this);
-  image_->setPixmap(ClockPicture());
-  image_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  image_->setGeometry(1, 0, 24, 20);
-  image_->show();
-  name_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
-  input_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideRight);
-  value_ = MakeElementLabel(this, Qt::AlignRight | Qt::AlignVCenter, Qt::ElideRight);
-  output_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
-  for (QLabel* l : {name_, input_, value_, output_}) {
-    l->setFont(QFont());
-    l->setTextFormat(Qt::PlainText);
-  }
-  name_->setGeometry(28, 0, 0, 20);
-  input_->setGeometry(3, 20, 0, 20);
-  value_->setGeometry(3, 20, 0, 20);
-  output_->setGeometry(3, 40, 0, 20);
+  for (TElementText* t : {&name_, &input_, &value_, &output_}) t->UseElementFont(*this);
+  input_.SetElide(Qt::ElideRight);
+  value_.SetElide(Qt::ElideRight);
+  name_.SetGeometry(QRect(28, 0, 0, 20));
+  input_.SetGeometry(QRect(3, 20, 0, 20));
+  value_.SetGeometry(QRect(3, 20, 0, 20));
+  output_.SetGeometry(QRect(3, 40, 0, 20));
   timer_ = new QTimer(this);
   timer_->setSingleShot(true);
   timer_->setTimerType(Qt::PreciseTimer);
@@ -176,41 +176,52 @@ void TQXClock::Tick() {
   if (ShowAnim && !HideInRun) Animate(taken ? AnimSent : AnimInvalid);
 }
 
+void TQXClock::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  PaintFrame(p);
+  PaintElementPicture(p, *this, kPictureRect, ClockPicture());
+  const QPalette pal = TElementText::Palette(*this);
+  for (const TElementText* t : {&name_, &input_, &value_, &output_}) t->Paint(p, *this, pal);
+}
+
 void TQXClock::UpdateCaption() {
-  name_->setText(ShowDenom ? QString::fromStdString(Denom) : QStringLiteral(" "));
+  SetElementText(*this, name_, ShowDenom ? QString::fromStdString(Denom) : QStringLiteral(" "));
   Arrange();
 }
 
 void TQXClock::Arrange() {
   const int w = width();
-  output_->setText(ShowOutSource ? QString::fromStdString("=> " + Source) : QString());
+  SetElementText(*this, output_,
+                 ShowOutSource ? QString::fromStdString("=> " + Source) : QString());
   QString in;
   if (ShowInSource) {
     in = QString::fromStdString(FormulaElement->Source);
     if (ShowValue) in += '=';
   }
-  input_->setText(in);
+  SetElementText(*this, input_, in);
   room_.Forget();
-  name_->resize(std::max(0, w - 31), 20);
-  output_->resize(std::max(0, w - 6), 20);
+  SetElementTextGeometry(*this, name_, QRect(name_.x(), name_.y(), std::max(0, w - 31), 20));
+  SetElementTextGeometry(*this, output_, QRect(output_.x(), output_.y(), std::max(0, w - 6), 20));
   if (ShowValue)
     ShowValueText();
   else
-    value_->clear();
-  LayOutValueLine(input_, value_, w, room_);
+    SetElementText(*this, value_, QString());
+  LayOutValueLine(*this, input_, value_, w, room_);
 }
 
 void TQXClock::ArrangeHeight() {
   const bool secondLine = ShowInSource || ShowValue;
   SetHeight(ShowOutSource && secondLine ? 60 : 40);
-  output_->move(output_->x(), secondLine ? 40 : 20);
+  SetElementTextGeometry(
+      *this, output_, QRect(QPoint(output_.x(), secondLine ? 40 : 20), output_.geometry().size()));
 }
 
 void TQXClock::ShowValueText() {
-  value_->setText(QString::fromStdString(
-      LimitDecimals(FloatToText(FormulaElement->GetValue()), Decimals, FixedDecimals)));
+  SetElementText(*this, value_,
+                 QString::fromStdString(LimitDecimals(FloatToText(FormulaElement->GetValue()),
+                                                      Decimals, FixedDecimals)));
   // A wider value may need room the formula gives up.
-  if (CaptionLineStale(input_, value_)) LayOutValueLine(input_, value_, width(), room_);
+  if (CaptionLineStale(input_, value_)) LayOutValueLine(*this, input_, value_, width(), room_);
 }
 
 void TQXClock::ShowCompileState() {
@@ -246,7 +257,7 @@ void TQXClock::SetInSource(const std::string& value) {
 void TQXClock::SetShowDenom(bool value) {
   if (value == ShowDenom) return;
   ShowDenom = value;
-  name_->setVisible(value);
+  SetElementTextShown(*this, name_, value);
   UpdateCaption();
   FollowEditFrame();
   TEditPanel::UpdateSelection();

@@ -4,7 +4,6 @@
 // when the run starts.
 #pragma once
 
-#include <QLabel>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
@@ -103,10 +102,11 @@ class TQXClock : public TQXAnimElement {
   void SetHideInRun(bool value) { HideInRun = value; }
 
   QTimer* Timer() const { return timer_; }
-  QLabel* NameLabel() const { return name_; }
-  QLabel* InputLabel() const { return input_; }
-  QLabel* ValueLabel() const { return value_; }
-  QLabel* OutputLabel() const { return output_; }
+  // Drawn by the clock itself.
+  const TElementText* NameLabel() const { return &name_; }
+  const TElementText* InputLabel() const { return &input_; }
+  const TElementText* ValueLabel() const { return &value_; }
+  const TElementText* OutputLabel() const { return &output_; }
 
   TQXElement* FormulaElement;  // the value formula, never a channel reader
   double Interval = 1.0;       // seconds
@@ -119,17 +119,21 @@ class TQXClock : public TQXAnimElement {
   // The millisecond tick the schedule runs on (tests put a fake one here).
   std::function<uint64_t()> Now;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   void UpdateValueRows() const;
   int32_t IdleTimerMs() const;
   void Arm();
 
-  QLabel* image_;
-  QLabel* name_;
-  QLabel* input_;
-  QLabel* value_;
+  // Painted rather than child labels: a label costs a widget's making,
+  // showing, polish and painting, thousands of clocks at a time.
+  TElementText name_;
+  TElementText input_;
+  TElementText value_;
   TValueRoom room_;  // what the values took since the last layout
-  QLabel* output_;
+  TElementText output_;
   QTimer* timer_;
   TClockSchedule schedule_;
   bool running_ = false;

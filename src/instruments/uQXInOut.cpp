@@ -56,7 +56,11 @@ const QPixmap& ForwardPicture() {
   return picture;
 }
 
-TQXInOut::TQXInOut(QWidget* owner) : TQXElement(owner) {
+TQXInOut::TQXInOut(QWidget* owner)
+    : TQXElement(owner),
+      name_(*this, Qt::AlignLeft | Qt::AlignVCenter, false, true),
+      input_(*this, Qt::AlignLeft | Qt::AlignVCenter, false, true),
+      output_(*this, Qt::AlignLeft | Qt::AlignVCenter, false, true) {
   TypeName = "QXInOut";
   ChannelRole = RoleNumberOrTextIn;
   KeySet = ClassSet;
@@ -69,21 +73,10 @@ TQXInOut::TQXInOut(QWidget* owner) : TQXElement(owner) {
   OutputElement = new TQXElement(TPartOf{this});
   OutputElement->ChannelRole = RoleOutput;
   OutputElement->TypeName = "QXInOutLineOut";
-  name_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
-  input_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
-  output_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
-  for (QLabel* l : {name_, input_, output_}) {
-    l->setFont(QFont());
-    l->setTextFormat(Qt::PlainText);
-  }
-  arrow_ = new QLabel(this);
-  arrow_->setPixmap(ForwardPicture());
-  arrow_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  arrow_->show();
-  name_->setGeometry(3, 0, 0, 20);
-  input_->setGeometry(28, 20, 0, 20);
-  output_->setGeometry(28, 40, 0, 20);
-  arrow_->setGeometry(6, 27, 20, 28);
+  for (TElementText* t : {&name_, &input_, &output_}) t->UseElementFont(*this);
+  name_.SetGeometry(QRect(3, 0, 0, 20));
+  input_.SetGeometry(QRect(28, 20, 0, 20));
+  output_.SetGeometry(QRect(28, 40, 0, 20));
   resize(160, 60);
   PanelResize();
   UpdateCaption();
@@ -130,15 +123,24 @@ void TQXInOut::ResetValue() {
   TQXElement::UpdateDisplay();
 }
 
+void TQXInOut::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  PaintFrame(p);
+  const QPalette pal = TElementText::Palette(*this);
+  for (const TElementText* t : {&name_, &input_, &output_}) t->Paint(p, *this, pal);
+  PaintElementPicture(p, *this, arrow_, ForwardPicture());
+}
+
 void TQXInOut::UpdateCaption() {
-  name_->setText(ShowDenom ? QString::fromStdString(Denom) : QStringLiteral(" "));
-  input_->setText(QString::fromStdString(Source));
-  output_->setText(QString::fromStdString(OutputElement->Source));
+  SetElementText(*this, name_, ShowDenom ? QString::fromStdString(Denom) : QStringLiteral(" "));
+  SetElementText(*this, input_, QString::fromStdString(Source));
+  SetElementText(*this, output_, QString::fromStdString(OutputElement->Source));
 }
 
 void TQXInOut::PanelResize() {
   const int w = std::max(0, width() - 3);
-  for (QLabel* l : {name_, input_, output_}) l->resize(w, l->height());
+  for (TElementText* t : {&name_, &input_, &output_})
+    SetElementTextGeometry(*this, *t, QRect(t->x(), t->y(), w, t->height()));
 }
 
 void TQXInOut::ShowCompileState() {
@@ -170,10 +172,13 @@ void TQXInOut::SetShowDenom(bool value) {
   if (value == ShowDenom) return;
   ShowDenom = value;
   const int top = value ? 20 : 0;
-  name_->setVisible(value);
-  input_->move(input_->x(), top);
-  output_->move(output_->x(), top + 20);
-  arrow_->move(arrow_->x(), top + 7);
+  SetElementTextShown(*this, name_, value);
+  SetElementTextGeometry(*this, input_, QRect(QPoint(input_.x(), top), input_.geometry().size()));
+  SetElementTextGeometry(*this, output_,
+                         QRect(QPoint(output_.x(), top + 20), output_.geometry().size()));
+  update(arrow_);
+  arrow_.moveTop(top + 7);
+  update(arrow_);
   SetHeight(top + 40);
   UpdateCaption();
   FollowEditFrame();

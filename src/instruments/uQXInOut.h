@@ -5,14 +5,15 @@
 // animation is handed to the GUI thread.
 #pragma once
 
-#include <QLabel>
 #include <QPixmap>
 #include <QPointer>
+#include <QRect>
 #include <atomic>
 #include <string>
 #include <string_view>
 
 #include "editing/uQXControls.h"
+#include "instruments/uElementLabels.h"
 
 namespace qx {
 
@@ -52,19 +53,26 @@ class TQXInOut : public TQXElement {
   bool GetHideInRun() const { return HideInRun; }
   void SetHideInRun(bool value) { HideInRun = value; }
 
-  QLabel* NameLabel() const { return name_; }
-  QLabel* InputLabel() const { return input_; }
-  QLabel* OutputLabel() const { return output_; }
-  QLabel* Arrow() const { return arrow_; }
+  // Drawn by the element itself.
+  const TElementText* NameLabel() const { return &name_; }
+  const TElementText* InputLabel() const { return &input_; }
+  const TElementText* OutputLabel() const { return &output_; }
+  // Where the arrow picture is drawn.
+  QRect ArrowRect() const { return arrow_; }
 
   TQXElement* OutputElement;  // the output formula, role output
   bool ShowDenom = true;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
-  QLabel* name_;
-  QLabel* input_;
-  QLabel* output_;
-  QLabel* arrow_;
+  // Painted rather than child labels: a label costs a widget's making,
+  // showing, polish and painting, thousands of elements at a time.
+  TElementText name_;
+  TElementText input_;
+  TElementText output_;
+  QRect arrow_{6, 27, 20, 28};
   // Read by port threads: the user's animation choice and whether the
   // element itself is shown (hidden in a run it shows no animation).
   std::atomic<bool> showAnim_{false};

@@ -25,7 +25,7 @@ constexpr TColor kLUTGrey = 0xC0C0C0;
 constexpr TColor kNameRowTint = 0xA5F5FA;
 
 // The built-in picture "QXLUT2": a small table of two columns, 24 x 20.
-QPixmap TableIcon() {
+QPixmap MakeTableIcon() {
   QPixmap pm(24, 20);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
@@ -68,7 +68,15 @@ QString LUTStatusText(std::string_view status) {
 
 const TFLSet* TQXLUT::ClassSet = nullptr;
 
-TQXLUT::TQXLUT(QWidget* owner) : TQXElement(owner) {
+const QPixmap& TQXLUT::IconPicture() {
+  static const QPixmap icon = MakeTableIcon();  // once for all tables
+  return icon;
+}
+
+TQXLUT::TQXLUT(QWidget* owner)
+    : TQXElement(owner),
+      name_(*this, Qt::AlignLeft | Qt::AlignVCenter, false, true),
+      file_(*this, Qt::AlignLeft | Qt::AlignVCenter, false, true) {
   ClassId = kLUTClassId;
   TypeName = "QXLUT";
   ChannelRole = RoleNone;
@@ -80,18 +88,7 @@ TQXLUT::TQXLUT(QWidget* owner) : TQXElement(owner) {
   InUpdateList = false;
   IsStreamElement = true;
 
-  name_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
-  file_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
-  for (QLabel* l : {name_, file_}) {
-    QFont f = l->font();
-    f.setPointSize(9);
-    l->setFont(f);
-  }
-  icon_ = new QLabel(this);
-  icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  icon_->setPixmap(TableIcon());
-  icon_->setGeometry(0, 0, 24, 20);
-  icon_->show();
+  for (TElementText* t : {&name_, &file_}) t->UseElementFont(*this, 9);
   resize(160, 40);
   PanelResize();
   UpdateCaption();
@@ -109,14 +106,23 @@ TQXLUT* TQXLUT::ElemCreate() {
   return new TQXLUT(CurrentCanvas());
 }
 
+void TQXLUT::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  PaintFrame(p);
+  const QPalette pal = TElementText::Palette(*this);
+  name_.Paint(p, *this, pal);
+  file_.Paint(p, *this, pal);
+  PaintElementPicture(p, *this, IconRect(), IconPicture());
+}
+
 void TQXLUT::UpdateCaption() {
-  name_->setText(ShowName ? QString::fromStdString(Denom) : QString());
+  SetElementText(*this, name_, ShowName ? QString::fromStdString(Denom) : QString());
 }
 
 void TQXLUT::PanelResize() {
   const int w = std::max(0, width() - 3);
-  name_->setGeometry(28, 0, w, 20);
-  file_->setGeometry(3, 20, w, 20);
+  SetElementTextGeometry(*this, name_, QRect(28, 0, w, 20));
+  SetElementTextGeometry(*this, file_, QRect(3, 20, w, 20));
 }
 
 void TQXLUT::ShowCompileState() {
@@ -171,10 +177,11 @@ void TQXLUT::SetFileName(std::string value) {
   value.erase(0, first);
   FileName = std::move(value);
   const QString shown = ShownText(FileName, true);
-  file_->setText(shown);
+  SetElementText(*this, file_, shown);
   // A long name shows its end.
-  const bool tooWide = TextWidthOf(shown, file_->font()) > width() - 3;
-  file_->setAlignment((tooWide ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+  const bool tooWide = TextWidthOf(shown, file_.font()) > width() - 3;
+  if (file_.SetAlignment((tooWide ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter))
+    update(file_.geometry());
   FollowEditFrame();
   TEditPanel::UpdateSelection();
 }

@@ -10,13 +10,15 @@
 // a separate table and swaps it in under that lock.
 #pragma once
 
-#include <QLabel>
+#include <QPixmap>
 #include <QPointer>
+#include <QRect>
 #include <string>
 #include <vector>
 
 #include "editing/uQXControls.h"
 #include "formula/udynamicfunctions.h"
+#include "instruments/uElementLabels.h"
 
 namespace qx {
 
@@ -76,20 +78,27 @@ class TQXLUT : public TQXElement {
   // one).
   std::string AbsoluteTableFile() const;
 
-  QLabel* NameLabel() const { return name_; }
-  QLabel* FileLabel() const { return file_; }
-  QLabel* Icon() const { return icon_; }
+  // Drawn by the element itself.
+  const TElementText* NameLabel() const { return &name_; }
+  const TElementText* FileLabel() const { return &file_; }
+  // The table picture and where it is drawn.
+  static const QPixmap& IconPicture();
+  static QRect IconRect() { return QRect(0, 0, 24, 20); }
 
   bool ShowName = true;
   std::string FileName;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   bool Reload();
 
   TLUTFunction lut_;
-  QLabel* name_;
-  QLabel* file_;
-  QLabel* icon_;
+  // Painted rather than child labels: a label costs a widget's making,
+  // showing, polish and painting, thousands of elements at a time.
+  TElementText name_;
+  TElementText file_;
 };
 
 // The status text of the core's table in the user's language.

@@ -91,7 +91,10 @@ TEEEAuswahlFeld* TQXTrayIcon::TrayModeRow = nullptr;
 std::array<TEEEintrag*, TQXTrayIcon::kMaxIcons> TQXTrayIcon::IconRows{};
 std::function<bool()> TQXTrayIcon::TrayAvailable;
 
-TQXTrayIcon::TQXTrayIcon(QWidget* owner) : TQXAnimElement(owner) {
+TQXTrayIcon::TQXTrayIcon(QWidget* owner)
+    : TQXAnimElement(owner),
+      name_(*this, Qt::AlignLeft | Qt::AlignVCenter, false, true),
+      source_(*this, Qt::AlignLeft | Qt::AlignVCenter, false, true) {
   ClassId = 22;
   TypeName = "QXTrayIcon";
   ChannelRole = RoleNumberIn;
@@ -107,19 +110,9 @@ TQXTrayIcon::TQXTrayIcon(QWidget* owner) : TQXAnimElement(owner) {
   OutputElement = new TQXElement(TPartOf{this});
   OutputElement->ChannelRole = RoleOutput;
   OutputElement->TypeName = "QXTrayIconLineOut";
-  name_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
-  source_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
-  for (QLabel* l : {name_, source_}) {
-    l->setFont(QFont());
-    l->setTextFormat(Qt::PlainText);
-  }
-  name_->setGeometry(28, 0, 0, 20);
-  source_->setGeometry(3, 20, 0, 20);
-  symbol_ = new QLabel(this);
-  symbol_->setPixmap(SymbolPicture());
-  symbol_->setGeometry(0, 0, 24, 20);
-  symbol_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  symbol_->show();
+  for (TElementText* t : {&name_, &source_}) t->UseElementFont(*this);
+  name_.SetGeometry(QRect(28, 0, 0, 20));
+  source_.SetGeometry(QRect(3, 20, 0, 20));
   // No notification area (offscreen, some desktops): no icon, silently.
   if (TrayAvailable ? TrayAvailable() : QSystemTrayIcon::isSystemTrayAvailable()) {
     tray_ = new QSystemTrayIcon(this);
@@ -211,18 +204,29 @@ void TQXTrayIcon::CloseItemClick() {
   if (QWidget* w = window()) w->close();
 }
 
+void TQXTrayIcon::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  PaintFrame(p);
+  const QPalette pal = TElementText::Palette(*this);
+  name_.Paint(p, *this, pal);
+  source_.Paint(p, *this, pal);
+  PaintElementPicture(p, *this, QRect(0, 0, 24, 20), SymbolPicture());
+}
+
 void TQXTrayIcon::UpdateCaption() {
-  name_->setText(ShowDenom && !Denom.empty() ? QString::fromStdString(Denom) : QString());
+  SetElementText(*this, name_,
+                 ShowDenom && !Denom.empty() ? QString::fromStdString(Denom) : QString());
 }
 
 void TQXTrayIcon::SourceChanged() {
-  source_->setText(ShowSource && !Source.empty() ? "=" + QString::fromStdString(Source)
-                                                 : QString());
+  SetElementText(*this, source_,
+                 ShowSource && !Source.empty() ? "=" + QString::fromStdString(Source) : QString());
 }
 
 void TQXTrayIcon::PanelResize() {
   const int w = std::max(0, width() - 3);
-  for (QLabel* l : {name_, source_}) l->resize(w, l->height());
+  for (TElementText* t : {&name_, &source_})
+    SetElementTextGeometry(*this, *t, QRect(t->x(), t->y(), w, t->height()));
 }
 
 void TQXTrayIcon::ShowCompileState() {

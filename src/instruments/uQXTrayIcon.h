@@ -5,7 +5,6 @@
 // desktop has no notification area the element works on without an icon.
 #pragma once
 
-#include <QLabel>
 #include <QPixmap>
 #include <QPointer>
 #include <array>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "editing/uQXControls.h"
+#include "instruments/uElementLabels.h"
 
 class QSystemTrayIcon;
 class QMenu;
@@ -84,8 +84,9 @@ class TQXTrayIcon : public TQXAnimElement {
   const QPixmap& ShownIcon() const { return shown_; }
   // Null where the desktop has no notification area.
   QSystemTrayIcon* Tray() const { return tray_; }
-  QLabel* NameLabel() const { return name_; }
-  QLabel* SourceLabel() const { return source_; }
+  // Drawn by the element itself.
+  const TElementText* NameLabel() const { return &name_; }
+  const TElementText* SourceLabel() const { return &source_; }
 
   TQXElement* OutputElement;  // click output, role output
   QPixmap OfflineIcon;
@@ -103,11 +104,15 @@ class TQXTrayIcon : public TQXAnimElement {
   static const QPixmap& OfflineDefault();
   static const QPixmap& OnlineDefault();
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   void UpdateRows() const;
-  QLabel* name_;
-  QLabel* source_;
-  QLabel* symbol_;
+  // Painted rather than child labels: a label costs a widget's making,
+  // showing, polish and painting, thousands of elements at a time.
+  TElementText name_;
+  TElementText source_;
   QSystemTrayIcon* tray_ = nullptr;
   QMenu* menu_ = nullptr;
   QPixmap shown_;

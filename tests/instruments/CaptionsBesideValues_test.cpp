@@ -65,6 +65,11 @@ TLine FromLabels(const TElementLabel* caption, const TElementLabel* value) {
   return FromLabels(caption->Label(), value->Label());
 }
 
+TLine FromLabels(const TElementText* caption, const TElementText* value) {
+  return {caption->geometry(), caption->text(),    caption->ShownText(), value->geometry(),
+          value->text(),       value->ShownText(), caption->font(),      value->font()};
+}
+
 // What one case puts on the line.
 struct TCase {
   const char* what;

@@ -122,11 +122,11 @@ TEST_F(ForwardTest, HidingTheNameMovesTheLinesUp) {
   EXPECT_TRUE(e->NameLabel()->isHidden());
   EXPECT_EQ(e->InputLabel()->y(), 0);
   EXPECT_EQ(e->OutputLabel()->y(), 20);
-  EXPECT_EQ(e->Arrow()->y(), 7);
+  EXPECT_EQ(e->ArrowRect().y(), 7);
   e->SetShowDenom(true);
   EXPECT_EQ(e->height(), 60);
   EXPECT_EQ(e->OutputLabel()->y(), 40);
-  EXPECT_EQ(e->Arrow()->y(), 27);
+  EXPECT_EQ(e->ArrowRect().y(), 27);
 }
 
 // ---- clock ---------------------------------------------------------------------------

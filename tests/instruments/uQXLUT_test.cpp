@@ -99,8 +99,8 @@ TEST_F(LUTTest, NewElementDefaults) {
   EXPECT_EQ(t->NameLabel()->text(), "LUT");
   EXPECT_EQ(t->NameLabel()->geometry(), QRect(28, 0, 157, 20));
   EXPECT_EQ(t->FileLabel()->geometry(), QRect(3, 20, 157, 20));
-  EXPECT_EQ(t->Icon()->geometry(), QRect(0, 0, 24, 20));
-  EXPECT_EQ(t->Icon()->pixmap().size(), QSize(24, 20));
+  EXPECT_EQ(t->IconRect(), QRect(0, 0, 24, 20));
+  EXPECT_EQ(t->IconPicture().size(), QSize(24, 20));
   EXPECT_NE(t->LUTFunction(), nullptr);
 
   t->SetShowName(false);
@@ -118,9 +118,9 @@ TEST_F(LUTTest, FileNameIsTrimmedAndALongOneShowsItsEnd) {
   t->SetFileName("  \ttab.txt \r\n");
   EXPECT_EQ(t->FileName, "tab.txt");
   EXPECT_EQ(t->FileLabel()->text(), "tab.txt");
-  EXPECT_TRUE(t->FileLabel()->alignment() & Qt::AlignLeft);
+  EXPECT_TRUE(t->FileLabel()->Alignment() & Qt::AlignLeft);
   t->SetFileName("/a/very/long/directory/name/that/does/not/fit/in/the/label/table.txt");
-  EXPECT_TRUE(t->FileLabel()->alignment() & Qt::AlignRight);
+  EXPECT_TRUE(t->FileLabel()->Alignment() & Qt::AlignRight);
   // A name of megabytes (a hand-made project): the label gets its end only.
   const std::string huge = std::string(4 * 1024 * 1024, 'd') + "/table.txt";
   t->SetFileName(huge);
