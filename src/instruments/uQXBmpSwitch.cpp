@@ -25,9 +25,12 @@ TQXBmpSwitch::TQXBmpSwitch(QWidget* owner) : TQXAnimElement(owner) {
   KeySet = ClassSet;
   Denom = Tr("uqxbmpswitch.sbmpswiname", "Schalter").toStdString();
   SetBckGndColor(0x707070);
+  // Made in their stacking order, bottom to top: each overlay lies above
+  // the base face of its position, the caption above all. Raised into it
+  // instead, each raise looks over every instrument of the sheet.
   pos0_ = new TBmpImage(this);
-  pos1_ = new TBmpImage(this);
   marked0_ = new TBmpImage(this);
+  pos1_ = new TBmpImage(this);
   marked1_ = new TBmpImage(this);
   pos1_->hide();
   marked0_->hide();
@@ -69,13 +72,10 @@ void TQXBmpSwitch::PanelResize() {
   const QSize pic = pos0_->Picture.size();
   resize(pic.width() + 2 * f, pic.height() + 2 * f);
   const QRect inner(f, f, pic.width(), pic.height());
-  // Each overlay lies above the base face of its position.
   for (QWidget* w :
        {static_cast<QWidget*>(pos0_), static_cast<QWidget*>(marked0_), static_cast<QWidget*>(pos1_),
-        static_cast<QWidget*>(marked1_), static_cast<QWidget*>(label_)}) {
+        static_cast<QWidget*>(marked1_), static_cast<QWidget*>(label_)})
     w->setGeometry(inner);
-    w->raise();
-  }
 }
 
 void TQXBmpSwitch::UpdateCaption() {

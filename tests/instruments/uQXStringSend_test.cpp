@@ -93,7 +93,7 @@ TEST_F(StringSendTest, LayoutWithAndWithoutCaptionLine) {
   auto* s = TQXStringSend::ElemCreate();
   EXPECT_EQ(s->size(), QSize(200, 40));
   EXPECT_FALSE(s->CaptionLabel()->isVisible());
-  EXPECT_EQ(s->FieldShape()->geometry(), QRect(6, 6, 188, 28));
+  EXPECT_EQ(s->FieldShape(), QRect(6, 6, 188, 28));
   EXPECT_EQ(s->Edit()->geometry(), QRect(7, 7, 159, 26));
   EXPECT_EQ(s->SendButton()->geometry(), QRect(165, 5, 30, 30));
   EXPECT_EQ(s->Glyph().size(), QSize(26, 26));
@@ -109,7 +109,7 @@ TEST_F(StringSendTest, LayoutWithAndWithoutCaptionLine) {
   EXPECT_EQ(s->CaptionLabel()->geometry(), QRect(12, 9, 182, c));
   const int top = 6 + c + 5;
   EXPECT_EQ(s->size(), QSize(200, 40 + c + 5));
-  EXPECT_EQ(s->FieldShape()->geometry(), QRect(6, top, 188, 28));
+  EXPECT_EQ(s->FieldShape(), QRect(6, top, 188, 28));
   EXPECT_EQ(s->Edit()->height(), 26);
 
   // The line is shown already: the source joins it, nothing grows.
@@ -125,7 +125,7 @@ TEST_F(StringSendTest, LayoutWithAndWithoutCaptionLine) {
   EXPECT_EQ(s->CaptionHeight, 0);
   EXPECT_FALSE(s->CaptionLabel()->isVisible());
   EXPECT_EQ(s->size(), QSize(200, 40));
-  EXPECT_EQ(s->FieldShape()->geometry(), QRect(6, 6, 188, 28));
+  EXPECT_EQ(s->FieldShape(), QRect(6, 6, 188, 28));
 
   s->SetWidth(300);
   s->SetHeight(60);  // the glyph follows the button
