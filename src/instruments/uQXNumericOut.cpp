@@ -118,8 +118,9 @@ TQXNumericOut::TQXNumericOut(QWidget* owner) : TQXAnimElement(owner) {
   name_ = std::make_unique<TElementLabel>(*this, Qt::AlignLeft | Qt::AlignTop, Qt::ElideRight);
   edit_ = new TSenderField(this);
   edit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  edit_->setText("0");
+  // The font before the text: the text is laid out once, not again for it.
   SetFontSize(*edit_, kFontSize);
+  edit_->setText("0");
   edit_->installEventFilter(this);
   edit_->show();
   for (TElementLabel* l : {unit_.get(), name_.get()}) SetFontSize(*l, kFontSize);
