@@ -89,6 +89,28 @@ TEST_F(StringSendTest, NothingQueuedWithoutConnectionOrValidOutput) {
   Disconnect();
 }
 
+// The grey field the edit field and button lie on shows as a one-pixel
+// ring around the edit field, under the caption line when there is one.
+TEST_F(StringSendTest, TheGreyFieldRingsTheEditField) {
+  auto* s = TQXStringSend::ElemCreate();
+  s->SetBckGndColor(0xFFFFFF);
+  for (const bool caption : {false, true}) {
+    SCOPED_TRACE(caption ? "with caption" : "without caption");
+    s->SetDenom("Kommando");
+    s->SetShowName(caption);
+    const QImage img = s->grab().toImage();
+    const QRect shape = s->FieldShape();
+    const QRect edit = s->Edit()->geometry();
+    ASSERT_EQ(edit, shape.adjusted(1, 1, 0, -1).intersected(edit));
+    const int midY = edit.center().y(), midX = edit.center().x();
+    for (const QPoint at :
+         {QPoint(shape.left(), midY), QPoint(midX, shape.top()), QPoint(midX, shape.bottom())})
+      EXPECT_EQ(QRgbToColor(img.pixel(at)), 0x707070u) << at.x() << "," << at.y();
+    // Between the caption line and the field, the element's own background.
+    if (caption) EXPECT_EQ(QRgbToColor(img.pixel(midX, shape.top() - 1)), 0xFFFFFFu);
+  }
+}
+
 TEST_F(StringSendTest, LayoutWithAndWithoutCaptionLine) {
   auto* s = TQXStringSend::ElemCreate();
   EXPECT_EQ(s->size(), QSize(200, 40));
