@@ -10,6 +10,7 @@
 #include "editing/uPropertyEditor.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uNumText.h"
+#include "instruments/uBuiltInPictures.h"
 #include "instruments/uElementLabels.h"
 #include "instruments/uQXButton.h"
 #include "widgets/uLangStrings.h"
@@ -64,16 +65,13 @@ TQXBmpSlider::TQXBmpSlider(QWidget* owner) : TQXAnimElement(owner) {
   KeySet = ClassSet;
   Denom = Tr("uqxbmpslider.sbmpsliname", "Schieberegler").toStdString();
   SetBckGndColor(0x707070);
-  // Bottom to top: bar, bar overlay, handle, handle overlay, caption.
+  // Bottom to top: bar, bar overlay, handle, handle overlay, caption; the
+  // overlays take their places when made.
   bar_ = new TBmpImage(this);
-  barOverlay_ = new TBmpImage(this);
   handle_ = new TBmpImage(this);
-  handleOverlay_ = new TBmpImage(this);
   // Children made after the element was shown start hidden.
   bar_->show();
   handle_->show();
-  barOverlay_->hide();
-  handleOverlay_->hide();
   label_ = new TBmpLabel(this);
   label_->show();
   label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -96,13 +94,45 @@ TQXBmpSlider* TQXBmpSlider::ElemCreate() {
   return new TQXBmpSlider(CurrentCanvas());
 }
 
+TBmpImage* TQXBmpSlider::MakeOverlay(TBmpImage*& overlay, QWidget* above, const std::string& file,
+                                     const char* builtIn) {
+  if (overlay) return overlay;
+  overlay = new TBmpImage(this);
+  overlay->hide();
+  overlay->stackUnder(above);
+  // A file that cannot be read leaves the built-in face, as it would have
+  // on an overlay made with the slider.
+  overlay->SetPicture(BuiltInPicture(builtIn));
+  if (!file.empty()) LoadFace(*overlay, file, builtIn);
+  overlay->FitPicture();
+  return overlay;
+}
+
+TBmpImage* TQXBmpSlider::BarOverlay() const {
+  auto& self = const_cast<TQXBmpSlider&>(*this);
+  if (!barOverlay_) {
+    self.MakeOverlay(self.barOverlay_, handle_, FileBarOverlay, "QXBmpSliderMarked");
+    barOverlay_->move(FrameWidth, FrameWidth);
+  }
+  return barOverlay_;
+}
+
+TBmpImage* TQXBmpSlider::HandleOverlay() const {
+  auto& self = const_cast<TQXBmpSlider&>(*this);
+  if (!handleOverlay_) {
+    self.MakeOverlay(self.handleOverlay_, label_, FileHandleOverlay, "QXBmpSliderHandleMarked");
+    handleOverlay_->move(handle_->pos());
+  }
+  return handleOverlay_;
+}
+
 void TQXBmpSlider::PanelResize() {
   const int32_t f = FrameWidth;
   const QSize b = bar_->Picture.size();
   resize(b.width() + 2 * f, b.height() + 2 * f);
   UpdateTrack();
   bar_->move(f, f);
-  barOverlay_->move(f, f);
+  if (barOverlay_) barOverlay_->move(f, f);
   label_->setGeometry(f, f, width() - 2 * f, height() - 2 * f);
   PlaceHandle();
 }
@@ -128,7 +158,7 @@ void TQXBmpSlider::PlaceHandle() {
     left = x - h.width() / 2;
   }
   handle_->move(left, top);
-  handleOverlay_->move(left, top);
+  if (handleOverlay_) handleOverlay_->move(left, top);
 }
 
 void TQXBmpSlider::PointToPosition(QPoint pos) {
@@ -182,8 +212,14 @@ void TQXBmpSlider::LabelMouseLeave() {
 }
 
 void TQXBmpSlider::UpdateOverlays() {
-  barOverlay_->setVisible(MouseOver && HasBarOverlay);
-  handleOverlay_->setVisible(MouseOver && HasHandleOverlay);
+  if (MouseOver && HasBarOverlay)
+    BarOverlay()->show();
+  else if (barOverlay_)
+    barOverlay_->hide();
+  if (MouseOver && HasHandleOverlay)
+    HandleOverlay()->show();
+  else if (handleOverlay_)
+    handleOverlay_->hide();
 }
 
 void TQXBmpSlider::UpdateImageFlags() {
@@ -210,14 +246,24 @@ void TQXBmpSlider::LoadImage2() {
 }
 
 void TQXBmpSlider::LoadImage3() {
-  LoadFace(*barOverlay_, FileBarOverlay, "QXBmpSliderMarked");
-  barOverlay_->FitPicture();
+  // The built-in face waits for the overlay to be made; an own file is
+  // read now, so that a file that cannot be read is named at once.
+  if (barOverlay_) {
+    LoadFace(*barOverlay_, FileBarOverlay, "QXBmpSliderMarked");
+    barOverlay_->FitPicture();
+  } else if (!FileBarOverlay.empty()) {
+    (void)BarOverlay();
+  }
   UpdateImageFlags();
 }
 
 void TQXBmpSlider::LoadImage4() {
-  LoadFace(*handleOverlay_, FileHandleOverlay, "QXBmpSliderHandleMarked");
-  handleOverlay_->FitPicture();
+  if (handleOverlay_) {
+    LoadFace(*handleOverlay_, FileHandleOverlay, "QXBmpSliderHandleMarked");
+    handleOverlay_->FitPicture();
+  } else if (!FileHandleOverlay.empty()) {
+    (void)HandleOverlay();
+  }
   UpdateImageFlags();
 }
 

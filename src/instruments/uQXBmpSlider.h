@@ -89,8 +89,9 @@ class TQXBmpSlider : public TQXAnimElement {
 
   TBmpImage* Bar() const { return bar_; }
   TBmpImage* Handle() const { return handle_; }
-  TBmpImage* BarOverlay() const { return barOverlay_; }
-  TBmpImage* HandleOverlay() const { return handleOverlay_; }
+  // The overlays, made now if they are not yet.
+  TBmpImage* BarOverlay() const;
+  TBmpImage* HandleOverlay() const;
   TBmpLabel* CaptionLabel() const { return label_; }
 
   bool IsVert = true;
@@ -114,10 +115,17 @@ class TQXBmpSlider : public TQXAnimElement {
   int32_t TrackHigh = 0;
 
  private:
+  // An overlay made in its place in the stack, under `above`, with the
+  // built-in face and then its file, as one made with the slider.
+  TBmpImage* MakeOverlay(TBmpImage*& overlay, QWidget* above, const std::string& file,
+                         const char* builtIn);
+
   TBmpImage* bar_;
-  TBmpImage* barOverlay_;
+  // The overlays show only under the mouse: made when first shown or given
+  // a file of their own, not with each of a panel's thousands of sliders.
+  TBmpImage* barOverlay_ = nullptr;
   TBmpImage* handle_;
-  TBmpImage* handleOverlay_;
+  TBmpImage* handleOverlay_ = nullptr;
   TBmpLabel* label_;
   TColor fontColor_ = 0;
 };

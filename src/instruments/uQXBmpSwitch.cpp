@@ -7,6 +7,7 @@
 #include "editing/uPropertyEditor.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uNumText.h"
+#include "instruments/uBuiltInPictures.h"
 #include "instruments/uElementLabels.h"
 #include "instruments/uQXButton.h"
 #include "widgets/uLangStrings.h"
@@ -25,13 +26,11 @@ TQXBmpSwitch::TQXBmpSwitch(QWidget* owner) : TQXAnimElement(owner) {
   KeySet = ClassSet;
   Denom = Tr("uqxbmpswitch.sbmpswiname", "Schalter").toStdString();
   SetBckGndColor(0x707070);
+  // Bottom to top: position 0, its overlay, position 1, its overlay, the
+  // caption. The faces made later take their places in it when made (see
+  // Image); raised into it instead, each raise looks over every instrument
+  // of the sheet.
   pos0_ = new TBmpImage(this);
-  pos1_ = new TBmpImage(this);
-  marked0_ = new TBmpImage(this);
-  marked1_ = new TBmpImage(this);
-  pos1_->hide();
-  marked0_->hide();
-  marked1_->hide();
   label_ = new TBmpLabel(this);
   label_->show();  // children made after the element was shown start hidden
   connect(label_, &TBmpLabel::Clicked, this, [this] { ImageClick(); });
@@ -49,7 +48,14 @@ TQXBmpSwitch* TQXBmpSwitch::ElemCreate() {
   return new TQXBmpSwitch(CurrentCanvas());
 }
 
-TBmpImage* TQXBmpSwitch::Image(int32_t index) const {
+namespace {
+const char* const kBuiltInFace[] = {nullptr, "QXBmpSwitchOff", "QXBmpSwitchOn", "QXBmpSwitchMarked",
+                                    "QXBmpSwitchMarked"};
+// The faces by index, bottom to top.
+constexpr int32_t kStackOrder[] = {1, 3, 2, 4};
+}  // namespace
+
+TBmpImage* TQXBmpSwitch::Made(int32_t index) const {
   switch (index) {
     case 1:
       return pos0_;
@@ -64,18 +70,52 @@ TBmpImage* TQXBmpSwitch::Image(int32_t index) const {
   }
 }
 
+TBmpImage* TQXBmpSwitch::Image(int32_t index) const {
+  if (index < 1 || index > 4) return nullptr;
+  if (TBmpImage* made = Made(index)) return made;
+  auto& self = const_cast<TQXBmpSwitch&>(*this);
+  auto* image = new TBmpImage(&self);
+  image->hide();
+  // Under the nearest face made above it, else under the caption.
+  QWidget* above = label_;
+  for (int32_t k = 3; kStackOrder[k] != index; --k)
+    if (TBmpImage* w = Made(kStackOrder[k])) above = w;
+  image->stackUnder(above);
+  image->setGeometry(pos0_->geometry());
+  // A file that cannot be read leaves the built-in face, as it would have
+  // on a face made with the switch.
+  image->SetPicture(BuiltInPicture(kBuiltInFace[index]));
+  (index == 2 ? self.pos1_ : index == 3 ? self.marked0_ : self.marked1_) = image;
+  const std::string file = GetFile(index);
+  if (!file.empty()) LoadFace(*image, file, kBuiltInFace[index]);
+  return image;
+}
+
+void TQXBmpSwitch::ShowFace(int32_t index, bool shown) {
+  if (shown)
+    Image(index)->show();
+  else if (TBmpImage* made = Made(index))
+    made->hide();
+}
+
+void TQXBmpSwitch::LoadLaterFace(int32_t index) {
+  // The built-in face waits for the face to be made; an own file is read
+  // now, so that a file that cannot be read is named at once.
+  if (TBmpImage* made = Made(index))
+    LoadFace(*made, GetFile(index), kBuiltInFace[index]);
+  else if (!GetFile(index).empty())
+    (void)Image(index);
+}
+
 void TQXBmpSwitch::PanelResize() {
   const int f = FrameWidth;
   const QSize pic = pos0_->Picture.size();
   resize(pic.width() + 2 * f, pic.height() + 2 * f);
   const QRect inner(f, f, pic.width(), pic.height());
-  // Each overlay lies above the base face of its position.
   for (QWidget* w :
        {static_cast<QWidget*>(pos0_), static_cast<QWidget*>(marked0_), static_cast<QWidget*>(pos1_),
-        static_cast<QWidget*>(marked1_), static_cast<QWidget*>(label_)}) {
-    w->setGeometry(inner);
-    w->raise();
-  }
+        static_cast<QWidget*>(marked1_), static_cast<QWidget*>(label_)})
+    if (w) w->setGeometry(inner);
 }
 
 void TQXBmpSwitch::UpdateCaption() {
@@ -89,17 +129,17 @@ void TQXBmpSwitch::LoadImage1() {
 }
 
 void TQXBmpSwitch::LoadImage2() {
-  LoadFace(*pos1_, File1, "QXBmpSwitchOn");
+  LoadLaterFace(2);
   UpdateImageFlags();
 }
 
 void TQXBmpSwitch::LoadImage3() {
-  LoadFace(*marked0_, File0Marked, "QXBmpSwitchMarked");
+  LoadLaterFace(3);
   UpdateImageFlags();
 }
 
 void TQXBmpSwitch::LoadImage4() {
-  LoadFace(*marked1_, File1Marked, "QXBmpSwitchMarked");
+  LoadLaterFace(4);
   UpdateImageFlags();
 }
 
@@ -113,9 +153,9 @@ void TQXBmpSwitch::UpdateImageFlags() {
 
 void TQXBmpSwitch::UpdateFace() {
   pos0_->setVisible(SwitchIsOff);
-  marked0_->setVisible(SwitchIsOff && MouseOver && HasMarked0);
-  pos1_->setVisible(!SwitchIsOff);
-  marked1_->setVisible(!SwitchIsOff && MouseOver && HasMarked1);
+  ShowFace(3, SwitchIsOff && MouseOver && HasMarked0);
+  ShowFace(2, !SwitchIsOff);
+  ShowFace(4, !SwitchIsOff && MouseOver && HasMarked1);
 }
 
 void TQXBmpSwitch::ImageClick() {

@@ -57,6 +57,7 @@ class TQXBmpSwitch : public TQXAnimElement {
   TFontDesc GetFont() const;
   void SetFont(const TFontDesc& value);
 
+  // The face, made now if it is not yet.
   TBmpImage* Image(int32_t index) const;
   TBmpLabel* CaptionLabel() const { return label_; }
 
@@ -73,11 +74,19 @@ class TQXBmpSwitch : public TQXAnimElement {
 
  private:
   void UpdateModeRows() const;
+  // The face, or none while it is not made.
+  TBmpImage* Made(int32_t index) const;
+  // Shows the face (made now) or hides it (if made).
+  void ShowFace(int32_t index, bool shown);
+  // Loads the file of a face made later, if made or given a file.
+  void LoadLaterFace(int32_t index);
 
   TBmpImage* pos0_;
-  TBmpImage* pos1_;
-  TBmpImage* marked0_;
-  TBmpImage* marked1_;
+  // Hidden until the switch is turned or hovered: made when first shown or
+  // given a file of their own, not with each of a panel's thousands.
+  TBmpImage* pos1_ = nullptr;
+  TBmpImage* marked0_ = nullptr;
+  TBmpImage* marked1_ = nullptr;
   TBmpLabel* label_;
   TColor fontColor_ = 0;
 };

@@ -118,11 +118,12 @@ TQXNumericOut::TQXNumericOut(QWidget* owner) : TQXAnimElement(owner) {
   name_ = std::make_unique<TElementLabel>(*this, Qt::AlignLeft | Qt::AlignTop, Qt::ElideRight);
   edit_ = new TSenderField(this);
   edit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // The font before the text: the text is laid out once, not again for it.
+  SetFontSize(*edit_, kFontSize);
   edit_->setText("0");
   edit_->installEventFilter(this);
   edit_->show();
   for (TElementLabel* l : {unit_.get(), name_.get()}) SetFontSize(*l, kFontSize);
-  SetFontSize(*edit_, kFontSize);
   button_ = new QPushButton(this);
   button_->setAutoDefault(false);
   // Enter clicks it when it has the focus, as Space does.
@@ -238,9 +239,10 @@ void TQXNumericOut::RenderGlyph(int buttonSize) {
     button_->setIcon(QIcon());
     return;
   }
-  const QImage glyph = ScaleBitmapKeyed(glyphSource_, s, s, kGlyphTransparent);
+  const QIcon icon = SenderGlyphIcon(ScaleBitmapKeyed(glyphSource_, s, s, kGlyphTransparent));
   button_->setIconSize(QSize(s, s));
-  button_->setIcon(QIcon(QPixmap::fromImage(glyph)));
+  // A resize that keeps the button's size keeps its icon.
+  if (icon.cacheKey() != button_->icon().cacheKey()) button_->setIcon(icon);
 }
 
 void TQXNumericOut::SetUnit(const std::string& value) {

@@ -1,6 +1,8 @@
 #include "instruments/uQXStringSend.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <algorithm>
 
 #include "editing/uEECaptions.h"
 #include "editing/uEEChoices.h"
@@ -34,12 +36,6 @@ TQXStringSend::TQXStringSend(QWidget* owner) : TQXAnimElement(owner) {
   TypeName = "QXStringSend";
   ChannelRole = RoleOutput;
   KeySet = ClassSet;
-  shape_ = new QWidget(this);
-  shape_->setAutoFillBackground(true);
-  QPalette pal = shape_->palette();
-  pal.setColor(QPalette::Window, ColorToQColor(kFieldColor));
-  shape_->setPalette(pal);
-  shape_->show();
   edit_ = new TSenderField(this);
   edit_->setFrame(false);
   edit_->installEventFilter(this);
@@ -74,6 +70,12 @@ bool TQXStringSend::eventFilter(QObject* watched, QEvent* event) {
   return TQXAnimElement::eventFilter(watched, event);
 }
 
+void TQXStringSend::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  PaintFrame(p);
+  if (!shape_.isEmpty()) p.fillRect(shape_, ColorToQColor(kFieldColor));
+}
+
 void TQXStringSend::Send() {
   std::string payload = "S";
   payload += edit_->text().toStdString();
@@ -105,14 +107,21 @@ void TQXStringSend::PanelResize() {
   const int shapeTop = c > 0 ? f + c + kCaptionGap : f;
   const int shapeHeight = c > 0 ? h - shapeTop - f : h - 2 * f;
   const int shapeWidth = w - 2 * f;
-  shape_->setGeometry(f, shapeTop, shapeWidth, shapeHeight);
+  // Sized as a widget would be: never below nothing.
+  const QRect shape(f, shapeTop, std::max(0, shapeWidth), std::max(0, shapeHeight));
+  if (shape != shape_) {
+    update(shape_ | shape);
+    shape_ = shape;
+  }
   label_->setGeometry(f + 6, f + 3, w - 2 * f - 6, c);
   const int editWidth = shapeWidth - shapeHeight - 1;
   edit_->setGeometry(f + 1, shapeTop + 1, editWidth, shapeHeight - 2);
   const int side = shapeHeight + 2;
   button_->setGeometry(editWidth + f, shapeTop - 1, side, side);
   glyph_ = RenderGlyph(glyphSource_, side - 4);
-  button_->setIcon(QIcon(QPixmap::fromImage(glyph_)));
+  // A resize that keeps the button's size keeps its icon.
+  const QIcon icon = SenderGlyphIcon(glyph_);
+  if (icon.cacheKey() != button_->icon().cacheKey()) button_->setIcon(icon);
   button_->setIconSize(glyph_.size());
 }
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
 #include <memory>
 
 #include "editing/uQXControls.h"
@@ -49,7 +50,8 @@ class TQXStringSend : public TQXAnimElement {
 
   TSenderField* Edit() const { return edit_; }
   QPushButton* SendButton() const { return button_; }
-  QWidget* FieldShape() const { return shape_; }
+  // The grey field under the edit field and the button, in the element.
+  QRect FieldShape() const { return shape_; }
   QLabel* CaptionLabel() const { return label_->Label(); }
   // The glyph as shown on the button.
   const QImage& Glyph() const { return glyph_; }
@@ -60,12 +62,15 @@ class TQXStringSend : public TQXAnimElement {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // ShowName or ShowSource: the element grows or shrinks by the caption line
   // when the line comes or goes.
   void SetCaptionFlag(bool& flag, bool value);
-  QWidget* shape_;
+  // Painted by the element: a widget of its own for a grey rectangle cost
+  // its making, polish and painting, a panel of thousands at a time.
+  QRect shape_;
   TSenderField* edit_;
   QPushButton* button_;
   std::unique_ptr<TElementLabel> label_;  // made when first shown

@@ -2,7 +2,9 @@
 
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <cmath>
@@ -15,6 +17,17 @@ constexpr int kHorizontalMargin = 2;
 constexpr int kVerticalMargin = 1;
 const QChar kEllipsis(0x2026);
 }  // namespace
+
+QIcon SenderGlyphIcon(const QImage& glyph) {
+  if (glyph.isNull()) return {};
+  // Bounded, as sizes come and go with the instruments.
+  static QHash<qint64, QIcon> known;
+  if (const auto it = known.constFind(glyph.cacheKey()); it != known.cend()) return it.value();
+  QIcon icon(QPixmap::fromImage(glyph));
+  if (known.size() >= 256) known.clear();
+  known.insert(glyph.cacheKey(), icon);
+  return icon;
+}
 
 TSenderField::TSenderField(QWidget* parent) : QLineEdit(parent) {}
 

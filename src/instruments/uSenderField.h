@@ -5,11 +5,18 @@
 // digit. A number with its tail in view reads as another number.
 #pragma once
 
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QRect>
 #include <QString>
 
 namespace qx {
+
+// The send button's icon of a glyph: one icon for every button showing the
+// same glyph (the resampled glyph is shared the same way), rather than a
+// pixmap converted and an icon made for each button on each resize.
+QIcon SenderGlyphIcon(const QImage& glyph);
 
 class TSenderField : public QLineEdit {
   Q_OBJECT

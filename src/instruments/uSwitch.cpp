@@ -1,6 +1,7 @@
 #include "instruments/uSwitch.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -88,11 +89,35 @@ void TSwitch::SetText(const QString& text) {
   update();
 }
 
+namespace {
+
+// The switches of a panel mostly look alike: a face is rendered once for
+// all switches of its size, caption, font, colour and state, rather than
+// on every paint of each. Bounded, as faces come and go.
+QImage KnownFace(bool pressed, QSize size, const QString& caption, const QFont& font,
+                 TColor fontColor) {
+  static QHash<QString, QImage> known;
+  const QString key = QStringLiteral("%1|%2|%3|%4|%5|")
+                          .arg(pressed ? 1 : 0)
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(fontColor)
+                          .arg(font.key()) +
+                      caption;
+  if (const auto it = known.constFind(key); it != known.cend()) return it.value();
+  if (known.size() >= 256) known.clear();
+  return known
+      .insert(key, pressed ? RenderDownFace(size.width(), size.height(), caption, font, fontColor)
+                           : RenderUpFace(size.width(), size.height(), caption, font, fontColor))
+      .value();
+}
+
+}  // namespace
+
 void TSwitch::paintEvent(QPaintEvent*) {
   if (width() <= 0 || height() <= 0) return;
-  // Rendered anew at the current size on every paint: a resize needs no work.
-  const QImage face = pressed_ ? RenderDownFace(width(), height(), text_, font(), FontColor)
-                               : RenderUpFace(width(), height(), text_, font(), FontColor);
+  // Rendered at the current size when painted: a resize needs no work.
+  const QImage face = KnownFace(pressed_, size(), text_, font(), FontColor);
   QPainter p(this);
   p.drawImage(0, 0, face);
 }

@@ -10,17 +10,18 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
 #include "editing/uPropertyEditor.h"
+#include "editing/uSendAnim.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uFileLoader.h"
 #include "gui_support/ElementPortFixture.h"
 #include "instruments/uQXBmpSwitch.h"
 #include "instruments/uQXButton.h"
-#include "editing/uSendAnim.h"
 
 namespace qx {
 namespace {
@@ -283,6 +284,36 @@ TEST_F(BmpTest, SwitchFacesAndOverlays) {
   EXPECT_EQ(Face(s), "1010");
   Click(l);
   EXPECT_EQ(Face(s), "0100");  // position 1 still has no own overlay
+}
+
+// The faces made when first shown draw as those made with the switch: in
+// their place in the stack and at the inner area, each state showing its
+// base face with its overlay on it.
+TEST_F(BmpTest, SwitchFacesMadeWhenShownDrawInTheirPlace) {
+  auto* s = TQXBmpSwitch::ElemCreate();
+  s->SetShowDenom(false);  // nothing over the faces but the faces
+  QWidget* l = s->CaptionLabel();
+  const QRect inner = l->geometry();
+  // The background, then the faces of the state bottom to top.
+  auto expected = [&](std::initializer_list<int32_t> faces) {
+    QImage img(inner.size(), QImage::Format_RGB32);
+    img.fill(ColorToQColor(0x707070));
+    QPainter p(&img);
+    for (int32_t i : faces) p.drawImage(0, 0, s->Image(i)->Picture);
+    return img;
+  };
+  auto shown = [&] { return s->grab(inner).toImage().convertToFormat(QImage::Format_RGB32); };
+  Enter(l);
+  EXPECT_EQ(shown(), expected({1, 3}));
+  Click(l);  // position 1 and its overlay, made now
+  EXPECT_EQ(shown(), expected({2, 4}));
+  Leave(l);
+  EXPECT_EQ(shown(), expected({2}));
+  Click(l);
+  EXPECT_EQ(shown(), expected({1}));
+  // The overlays differ from the faces under them: the pictures were seen.
+  EXPECT_NE(expected({1, 3}), expected({1}));
+  EXPECT_NE(expected({2, 4}), expected({2}));
 }
 
 TEST_F(BmpTest, ListingsShowTheFreeValueRowOfTheMode) {

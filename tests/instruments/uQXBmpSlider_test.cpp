@@ -9,6 +9,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -287,6 +288,35 @@ TEST_F(SliderTest, OverlaysWhileHovered) {
   QCoreApplication::sendEvent(l, &enter);
   EXPECT_FALSE(s->BarOverlay()->isVisible());
   EXPECT_FALSE(s->HandleOverlay()->isVisible());
+}
+
+// The overlays made when first hovered draw as those made with the slider:
+// the bar's over the bar and under the handle, the handle's over the handle.
+TEST_F(SliderTest, OverlaysMadeWhenShownDrawInTheirPlace) {
+  auto* s = TQXBmpSlider::ElemCreate();
+  QWidget* l = s->CaptionLabel();
+  const QRect inner = l->geometry();
+  auto expected = [&](bool overlays) {
+    QImage img(inner.size(), QImage::Format_RGB32);
+    img.fill(QColor(0x70, 0x70, 0x70));
+    QPainter p(&img);
+    const QPoint handle = s->Handle()->pos() - inner.topLeft();
+    p.drawImage(0, 0, s->Bar()->Picture);
+    if (overlays) p.drawImage(0, 0, s->BarOverlay()->Picture);
+    p.drawImage(handle, s->Handle()->Picture);
+    if (overlays) p.drawImage(handle, s->HandleOverlay()->Picture);
+    return img;
+  };
+  auto shown = [&] { return s->grab(inner).toImage().convertToFormat(QImage::Format_RGB32); };
+  EXPECT_EQ(shown(), expected(false));
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), l->mapToGlobal(QPointF(1, 1)));
+  QCoreApplication::sendEvent(l, &enter);
+  EXPECT_EQ(shown(), expected(true));
+  EXPECT_NE(expected(true), expected(false));
+  // Moved while hovered, the handle's overlay goes with it.
+  ReleaseAt(s, 60);
+  EXPECT_EQ(s->HandleOverlay()->pos(), s->Handle()->pos());
+  EXPECT_EQ(shown(), expected(true));
 }
 
 }  // namespace

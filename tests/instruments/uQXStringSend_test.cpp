@@ -89,11 +89,33 @@ TEST_F(StringSendTest, NothingQueuedWithoutConnectionOrValidOutput) {
   Disconnect();
 }
 
+// The grey field the edit field and button lie on shows as a one-pixel
+// ring around the edit field, under the caption line when there is one.
+TEST_F(StringSendTest, TheGreyFieldRingsTheEditField) {
+  auto* s = TQXStringSend::ElemCreate();
+  s->SetBckGndColor(0xFFFFFF);
+  for (const bool caption : {false, true}) {
+    SCOPED_TRACE(caption ? "with caption" : "without caption");
+    s->SetDenom("Kommando");
+    s->SetShowName(caption);
+    const QImage img = s->grab().toImage();
+    const QRect shape = s->FieldShape();
+    const QRect edit = s->Edit()->geometry();
+    ASSERT_EQ(edit, shape.adjusted(1, 1, 0, -1).intersected(edit));
+    const int midY = edit.center().y(), midX = edit.center().x();
+    for (const QPoint at :
+         {QPoint(shape.left(), midY), QPoint(midX, shape.top()), QPoint(midX, shape.bottom())})
+      EXPECT_EQ(QRgbToColor(img.pixel(at)), 0x707070u) << at.x() << "," << at.y();
+    // Between the caption line and the field, the element's own background.
+    if (caption) EXPECT_EQ(QRgbToColor(img.pixel(midX, shape.top() - 1)), 0xFFFFFFu);
+  }
+}
+
 TEST_F(StringSendTest, LayoutWithAndWithoutCaptionLine) {
   auto* s = TQXStringSend::ElemCreate();
   EXPECT_EQ(s->size(), QSize(200, 40));
   EXPECT_FALSE(s->CaptionLabel()->isVisible());
-  EXPECT_EQ(s->FieldShape()->geometry(), QRect(6, 6, 188, 28));
+  EXPECT_EQ(s->FieldShape(), QRect(6, 6, 188, 28));
   EXPECT_EQ(s->Edit()->geometry(), QRect(7, 7, 159, 26));
   EXPECT_EQ(s->SendButton()->geometry(), QRect(165, 5, 30, 30));
   EXPECT_EQ(s->Glyph().size(), QSize(26, 26));
@@ -109,7 +131,7 @@ TEST_F(StringSendTest, LayoutWithAndWithoutCaptionLine) {
   EXPECT_EQ(s->CaptionLabel()->geometry(), QRect(12, 9, 182, c));
   const int top = 6 + c + 5;
   EXPECT_EQ(s->size(), QSize(200, 40 + c + 5));
-  EXPECT_EQ(s->FieldShape()->geometry(), QRect(6, top, 188, 28));
+  EXPECT_EQ(s->FieldShape(), QRect(6, top, 188, 28));
   EXPECT_EQ(s->Edit()->height(), 26);
 
   // The line is shown already: the source joins it, nothing grows.
@@ -125,7 +147,7 @@ TEST_F(StringSendTest, LayoutWithAndWithoutCaptionLine) {
   EXPECT_EQ(s->CaptionHeight, 0);
   EXPECT_FALSE(s->CaptionLabel()->isVisible());
   EXPECT_EQ(s->size(), QSize(200, 40));
-  EXPECT_EQ(s->FieldShape()->geometry(), QRect(6, 6, 188, 28));
+  EXPECT_EQ(s->FieldShape(), QRect(6, 6, 188, 28));
 
   s->SetWidth(300);
   s->SetHeight(60);  // the glyph follows the button

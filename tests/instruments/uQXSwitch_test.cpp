@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <functional>
 
 #include "editing/uEEChoices.h"
 #include "editing/uEEFields.h"
 #include "editing/uPropertyEditor.h"
+#include "editing/uSendAnim.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "gui_support/ElementPortFixture.h"
-#include "editing/uSendAnim.h"
 
 namespace qx {
 namespace {
@@ -121,6 +122,36 @@ TEST(SwitchControl, QuickDoubleClickIsTwoClicks) {
   EXPECT_FALSE(s.Pressed());  // clicking alone changes no face
   s.SetPressed(true);
   EXPECT_TRUE(s.Pressed());
+}
+
+// A switch shows the face of its state, size, caption, font and colour,
+// whatever other switches showed before it: faces are kept for all alike.
+TEST(SwitchControl, ShowsTheFaceOfWhatItHolds) {
+  TSwitch a(nullptr), b(nullptr);
+  auto shown = [](TSwitch& s) { return s.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  auto face = [](TSwitch& s) {
+    return (s.Pressed() ? RenderDownFace : RenderUpFace)(s.width(), s.height(), s.Text(), s.font(),
+                                                         s.FontColor);
+  };
+  QFont bold = a.font();
+  bold.setBold(true);
+  const std::function<void(TSwitch&)> changes[] = {
+      [](TSwitch& s) { s.resize(60, 25); },     [](TSwitch& s) { s.SetText("Aus"); },
+      [](TSwitch& s) { s.SetPressed(true); },   [](TSwitch& s) { s.SetText("Ein"); },
+      [&bold](TSwitch& s) { s.setFont(bold); }, [](TSwitch& s) { s.FontColor = 0x0000FF; },
+      [](TSwitch& s) { s.SetPressed(false); },  [](TSwitch& s) { s.resize(61, 25); },
+  };
+  int step = 0;
+  for (const auto& change : changes) {
+    SCOPED_TRACE(step++);
+    change(a);
+    EXPECT_EQ(shown(a), face(a));
+    // The other switch, still as it was or following: its own face.
+    EXPECT_EQ(shown(b), face(b));
+    change(b);
+    EXPECT_EQ(shown(b), face(b));
+    EXPECT_EQ(shown(a), face(a));
+  }
 }
 
 TEST(SwitchRowMath, SplitGivesTheRemainderToTheFirst) {
