@@ -213,6 +213,12 @@ struct TAxisAccess : QCPAxis {
   }
 };
 
+struct TAxisRectAccess : QCPAxisRect {
+  static QHash<QCPAxis::AxisType, QList<QCPAxis*>>& Table(QCPAxisRect& rect) {
+    return rect.*(&TAxisRectAccess::mAxes);
+  }
+};
+
 }  // namespace
 
 const std::vector<QCPAxis*>& TQXChartPlot::Axes() const {
@@ -298,6 +304,21 @@ TQXChartPlot::TQXChartPlot(QWidget* parent) : QCustomPlot(parent) {
   if (mReplotQueued) {
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     mReplotQueued = false;
+  }
+}
+
+// The component's axis rect takes its axes out one by one as it goes, each
+// time copying its whole table of them while it walks it: a panel of charts
+// closed would spend a tenth of its time on that. Out of the table at once,
+// the rect has none left to take out.
+TQXChartPlot::~TQXChartPlot() {
+  for (QCPAxisRect* rect : axisRects()) {
+    const QList<QCPAxis*> axes = rect->axes();
+    TAxisRectAccess::Table(*rect).clear();
+    for (QCPAxis* axis : axes) {
+      axisRemoved(axis);
+      delete axis;
+    }
   }
 }
 

@@ -1220,6 +1220,38 @@ TEST_F(ChartTest, SamplingThreadsComeWithARunAndGoWithTheCharts) {
   EXPECT_TRUE(ProcessUntil([&] { return threads() <= idle; }));
 }
 
+// A chart freed takes every plotting object of its plot along: axes with
+// their grids, curves, layers, made at once or as they came into use.
+TEST_F(ChartTest, FreedChartsLeaveNoneOfTheirPlotsObjects) {
+  for (const bool xy : {false, true}) {
+    for (const int axesInUse : {1, kChartAxes}) {
+      SCOPED_TRACE(std::string(xy ? "xy" : "time") + " axes " + std::to_string(axesInUse));
+      TQXChartBase* c = xy ? static_cast<TQXChartBase*>(TQXXYChart::ElemCreate())
+                           : static_cast<TQXChartBase*>(TQXTimeChart::ElemCreate());
+      c->SetAxisQty(axesInUse);
+      c->SetCurveQty(axesInUse);
+      (void)c->ValueAxis(axesInUse);
+      std::vector<QPointer<QObject>> parts{c->Chart};
+      for (QCPAxisRect* rect : c->Chart->axisRects()) {
+        parts.emplace_back(rect);
+        for (QCPAxis* a : rect->axes()) {
+          parts.emplace_back(a);
+          parts.emplace_back(a->grid());
+        }
+      }
+      for (int i = 0; i < c->Chart->layerCount(); ++i) parts.emplace_back(c->Chart->layer(i));
+      for (int i = 0; i < c->Chart->plottableCount(); ++i)
+        parts.emplace_back(c->Chart->plottable(i));
+      // The four of the component's own rect, and two more per value axis.
+      EXPECT_GE(std::count_if(parts.begin(), parts.end(),
+                              [](const QPointer<QObject>& o) { return qobject_cast<QCPAxis*>(o); }),
+                2 + 2 * axesInUse);
+      TQXElement::DestroyAll({c});
+      for (const QPointer<QObject>& o : parts) EXPECT_TRUE(o.isNull());
+    }
+  }
+}
+
 TEST_F(ChartTest, MenuCreatesBothCharts) {
   ASSERT_NE(TQXElement::FindClass("QXTIMECHART"), nullptr);
   ASSERT_NE(TQXElement::FindClass("QXXYCHART"), nullptr);
