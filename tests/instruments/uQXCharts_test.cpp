@@ -1252,6 +1252,25 @@ TEST_F(ChartTest, FreedChartsLeaveNoneOfTheirPlotsObjects) {
   }
 }
 
+// Charts drawn alike share their axes' pens; a colour set on one chart's
+// axis is that axis's alone.
+TEST_F(ChartTest, AnAxisColourStaysWithItsChart) {
+  std::unique_ptr<TQXChartBase> a(TQXTimeChart::ElemCreate()), b(TQXXYChart::ElemCreate());
+  a->SetAxisQty(2);
+  b->SetAxisQty(2);
+  a->SetAxisColor(2, 0x0000FF);
+  for (int n = 1; n <= 2; ++n) {
+    EXPECT_EQ(a->ValueAxis(n)->basePen().color(), n == 2 ? QColor(Qt::red) : QColor(Qt::black));
+    EXPECT_EQ(a->ValueAxis(n)->tickPen().color(), a->ValueAxis(n)->basePen().color());
+    EXPECT_EQ(b->ValueAxis(n)->basePen().color(), QColor(Qt::black));
+    EXPECT_EQ(b->ValueAxis(n)->grid()->pen(), a->ValueAxis(n)->grid()->pen());
+  }
+  b->SetAxisColor(1, 0x00FF00);
+  EXPECT_EQ(b->ValueAxis(1)->basePen().color(), QColor(Qt::green));
+  EXPECT_EQ(a->ValueAxis(1)->basePen().color(), QColor(Qt::black));
+  EXPECT_EQ(a->Chart->xAxis->basePen(), b->Chart->xAxis->basePen());
+}
+
 TEST_F(ChartTest, MenuCreatesBothCharts) {
   ASSERT_NE(TQXElement::FindClass("QXTIMECHART"), nullptr);
   ASSERT_NE(TQXElement::FindClass("QXXYCHART"), nullptr);
