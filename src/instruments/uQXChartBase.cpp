@@ -339,13 +339,14 @@ TQXChartPlot::TQXChartPlot(QWidget* parent) : QCustomPlot(parent) {
 // closed would spend a tenth of its time on that. Out of the table at once,
 // the rect has none left to take out.
 TQXChartPlot::~TQXChartPlot() {
-  for (QCPAxisRect* rect : axisRects()) {
-    const QList<QCPAxis*> axes = rect->axes();
-    TAxisRectAccess::Table(*rect).clear();
-    for (QCPAxis* axis : axes) {
-      axisRemoved(axis);
-      delete axis;
-    }
+  // The plot's one rect, without a walk of the whole layout.
+  auto* rect = qobject_cast<QCPAxisRect*>(plotLayout()->elementAt(0));
+  if (!rect) return;
+  const QList<QCPAxis*> axes = rect->axes();
+  TAxisRectAccess::Table(*rect).clear();
+  for (QCPAxis* axis : axes) {
+    axisRemoved(axis);
+    delete axis;
   }
 }
 
