@@ -1252,6 +1252,48 @@ TEST_F(ChartTest, FreedChartsLeaveNoneOfTheirPlotsObjects) {
   }
 }
 
+// A run's end stops every chart's sampling at once, and charts freed while
+// they sample (the window closed during a run) leave no thread behind.
+TEST_F(ChartTest, RunEndStopsAllSamplingAndFreedRunningChartsLeaveNoThreads) {
+  const auto threads = [] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+      (void)e;
+      ++n;
+    }
+    return n;
+  };
+  const int idle = threads();
+  std::vector<TQXTimeChart*> charts;
+  for (int i = 0; i < 40; ++i) {
+    charts.push_back(TQXTimeChart::ElemCreate());
+    charts.back()->SetSource("#3");
+    charts.back()->SetSamplePeriod(0.005);
+  }
+  ConnectLoopback();
+  Feed("#3F4;");
+  const auto allSampled = [&] {
+    return std::all_of(charts.begin(), charts.end(),
+                       [](const TQXTimeChart* c) { return c->SampleTime.load() > 0.05; });
+  };
+  ASSERT_TRUE(ProcessUntil(allSampled));
+  TQXElement::StreamStopAll();
+  std::vector<double> stopped;
+  for (const TQXTimeChart* c : charts) stopped.push_back(c->SampleTime.load());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (size_t i = 0; i < charts.size(); ++i) EXPECT_EQ(charts[i]->SampleTime.load(), stopped[i]);
+  // Sampling again, then freed without the run ending first.
+  TQXElement::StreamStartAll();
+  ASSERT_TRUE(ProcessUntil([&] {
+    return std::all_of(charts.begin(), charts.end(),
+                       [](const TQXTimeChart* c) { return c->SampleTimer->Running(); });
+  }));
+  EXPECT_GE(threads(), idle + 40);
+  TQXElement::DestroyAll(std::vector<TQXElement*>(charts.begin(), charts.end()));
+  Disconnect();  // the port's own threads
+  EXPECT_TRUE(ProcessUntil([&] { return threads() <= idle; }));
+}
+
 // Charts drawn alike share their axes' pens; a colour set on one chart's
 // axis is that axis's alone.
 TEST_F(ChartTest, AnAxisColourStaysWithItsChart) {
