@@ -520,6 +520,9 @@ void TQXElement::StreamStartAll() {
 
 void TQXElement::StreamStopAll() {
   ForEach([](TQXElement& e) {
+    if (!e.Disabled && e.IsStreamElement) e.RequestStreamStop();
+  });
+  ForEach([](TQXElement& e) {
     if (!e.Disabled && e.IsStreamElement) e.StreamStop();
   });
 }

@@ -85,6 +85,10 @@ class TQXElement : public QWidget, public TFormulaElement, public TFLObject {
   // Run start, before the ports start (start tick, files); then StreamStart.
   virtual void StreamPrepare() {}
   virtual void StreamStart() {}
+  // Run end. StreamStopAll first asks every element to stop, without
+  // waiting, then stops each: threads of their own, told all at once, stop
+  // side by side rather than one after the other.
+  virtual void RequestStreamStop() {}
   virtual void StreamStop() {}
   // Called on every element DestroyAll destroys, before the first goes:
   // threads of its own are told to end, so that thousands of them end side

@@ -464,6 +464,9 @@ void TSheet::FreeAll() {
   for (const QPointer<TSheet>& s : gRetired) delete s.data();
   gRetired.clear();
   gFreer.reset();
+  // Every element's threads told to end before the first sheet goes: they
+  // end side by side, not a sheet's worth at a time while the rest run on.
+  TQXElement::ForEach([](TQXElement& e) { e.PrepareDestroy(); });
   while (!SheetList.empty()) delete SheetList.back();
   CurrentSheet = nullptr;
   FirstSheetPending = false;

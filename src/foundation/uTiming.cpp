@@ -88,7 +88,9 @@ void TCompareTimer::SetEnabled(bool on) {
 }
 
 void TCompareTimer::DisableAndWait() {
-  Wake([this] { enabled_.store(false); });
+  // Disabled already (many timers told first, then waited for): the thread
+  // was woken then, and is not woken again.
+  if (enabled_.load()) Wake([this] { enabled_.store(false); });
   if (thread_.get_id() == std::this_thread::get_id()) return;  // from OnTimer: cannot wait
   std::unique_lock lk(m_);
   cv_.wait(lk, [this] { return !inTick_; });

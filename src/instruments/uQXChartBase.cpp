@@ -8,6 +8,7 @@
 #include <cmath>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "channels/uLossNotify.h"
 #include "editing/uEECaptions.h"
@@ -202,6 +203,31 @@ class TSharedMarkPainter final : public QCPAxisPainterPrivate {
   }
 };
 
+// One pen of each look for the axes of all charts: the component gives every
+// axis, grid and axis painter a dozen pens of their own, and a panel of
+// charts closed would free hundreds of thousands of them. A pen is shared
+// until changed, so a part's own change stays its own. GUI thread only.
+QPen SharedPen(const QPen& pen) {
+  static std::vector<QPen> kept;
+  for (const QPen& k : kept)
+    if (k == pen) return k;
+  if (kept.size() < 32) kept.push_back(pen);
+  return pen;
+}
+
+void SharePens(QCPAxis& a) {
+  a.setBasePen(SharedPen(a.basePen()));
+  a.setTickPen(SharedPen(a.tickPen()));
+  a.setSubTickPen(SharedPen(a.subTickPen()));
+  a.setSelectedBasePen(SharedPen(a.selectedBasePen()));
+  a.setSelectedTickPen(SharedPen(a.selectedTickPen()));
+  a.setSelectedSubTickPen(SharedPen(a.selectedSubTickPen()));
+  QCPGrid& g = *a.grid();
+  g.setPen(SharedPen(g.pen()));
+  g.setSubGridPen(SharedPen(g.subGridPen()));
+  g.setZeroLinePen(SharedPen(g.zeroLinePen()));
+}
+
 // What the component keeps of an axis to itself: its painter, and its mark
 // texts as it draws them.
 struct TAxisAccess : QCPAxis {
@@ -210,6 +236,12 @@ struct TAxisAccess : QCPAxis {
   }
   static QVector<QString>& MarkTexts(QCPAxis& axis) {
     return axis.*(&TAxisAccess::mTickVectorLabels);
+  }
+};
+
+struct TAxisRectAccess : QCPAxisRect {
+  static QHash<QCPAxis::AxisType, QList<QCPAxis*>>& Table(QCPAxisRect& rect) {
+    return rect.*(&TAxisRectAccess::mAxes);
   }
 };
 
@@ -231,7 +263,7 @@ void TQXChartPlot::ShareMarkMeasures() {
     auto* p = new TSharedMarkPainter(this);
     // Every setting the axis keeps in its painter.
     p->type = held->type;
-    p->basePen = held->basePen;
+    p->basePen = SharedPen(held->basePen);
     p->lowerEnding = held->lowerEnding;
     p->upperEnding = held->upperEnding;
     p->labelPadding = held->labelPadding;
@@ -247,8 +279,8 @@ void TQXChartPlot::ShareMarkMeasures() {
     p->tickLengthOut = held->tickLengthOut;
     p->subTickLengthIn = held->subTickLengthIn;
     p->subTickLengthOut = held->subTickLengthOut;
-    p->tickPen = held->tickPen;
-    p->subTickPen = held->subTickPen;
+    p->tickPen = SharedPen(held->tickPen);
+    p->subTickPen = SharedPen(held->subTickPen);
     p->tickLabelFont = held->tickLabelFont;
     p->tickLabelColor = held->tickLabelColor;
     p->axisRect = held->axisRect;
@@ -261,6 +293,7 @@ void TQXChartPlot::ShareMarkMeasures() {
     p->tickLabels = held->tickLabels;
     delete held;
     held = p;
+    SharePens(*axis);
   }
 }
 
@@ -298,6 +331,22 @@ TQXChartPlot::TQXChartPlot(QWidget* parent) : QCustomPlot(parent) {
   if (mReplotQueued) {
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     mReplotQueued = false;
+  }
+}
+
+// The component's axis rect takes its axes out one by one as it goes, each
+// time copying its whole table of them while it walks it: a panel of charts
+// closed would spend a tenth of its time on that. Out of the table at once,
+// the rect has none left to take out.
+TQXChartPlot::~TQXChartPlot() {
+  // The plot's one rect, without a walk of the whole layout.
+  auto* rect = qobject_cast<QCPAxisRect*>(plotLayout()->elementAt(0));
+  if (!rect) return;
+  const QList<QCPAxis*> axes = rect->axes();
+  TAxisRectAccess::Table(*rect).clear();
+  for (QCPAxis* axis : axes) {
+    axisRemoved(axis);
+    delete axis;
   }
 }
 
@@ -955,14 +1004,14 @@ void TQXChartBase::ApplyAxisLook(int32_t n) {
     axes = {left_[i], right_[i]};
   for (QCPAxis* a : axes) {
     a->setLabel(title);
-    a->setBasePen(QPen(color));
-    a->setTickPen(QPen(color));
+    a->setBasePen(SharedPen(QPen(color)));
+    a->setTickPen(SharedPen(QPen(color)));
     a->setTickLabelFont(scale);
     a->setTickLabelColor(ColorToQColor(scaleFont_[i].Color));
     a->setLabelFont(titleFont);
     a->setLabelColor(ColorToQColor(titleFont_[i].Color));
     // Grid lines of the bottom axis and of value axis 1 only.
-    a->grid()->setPen(QPen(ColorToQColor(0x808080), 0, Qt::SolidLine));
+    a->grid()->setPen(SharedPen(QPen(ColorToQColor(0x808080), 0, Qt::SolidLine)));
     a->grid()->setVisible(n <= 1);
   }
   Chart->Refresh();

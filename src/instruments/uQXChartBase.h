@@ -129,6 +129,7 @@ class TQXChartPlot : public QCustomPlot {
 
  public:
   explicit TQXChartPlot(QWidget* parent);
+  ~TQXChartPlot() override;
 
   static constexpr double kWheelZoom = 0.75;
   // The plotting area is not narrowed below this for the value axes; axes

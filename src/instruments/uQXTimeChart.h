@@ -98,6 +98,7 @@ class TQXTimeChart : public TQXChartBase {
   void TakeStream() override;
   void ResetValue() override;
   void StreamStart() override;
+  void RequestStreamStop() override { SampleTimer->SetEnabled(false); }
   void StreamStop() override;
   void PrepareDestroy() override { SampleTimer->RequestTerminate(); }
   void Retranslate() override;

@@ -317,6 +317,10 @@ void SecondInit(const std::vector<std::string>* args) {
 void GlobalCloseQuery() {
   // A load in progress stops: the program ends once it has returned.
   if (FormLoadSave) FormLoadSave->Cancel();
+  // The program ends: the instruments' threads are told to end before the
+  // run stops, woken once and not once to stop and again to end, and end
+  // side by side while the window closes.
+  TQXElement::ForEach([](TQXElement& e) { e.PrepareDestroy(); });
   if (Terminal) Terminal->Disconnect();
   TSettingLoad::SaveSettings();
 }

@@ -1220,6 +1220,99 @@ TEST_F(ChartTest, SamplingThreadsComeWithARunAndGoWithTheCharts) {
   EXPECT_TRUE(ProcessUntil([&] { return threads() <= idle; }));
 }
 
+// A chart freed takes every plotting object of its plot along: axes with
+// their grids, curves, layers, made at once or as they came into use.
+TEST_F(ChartTest, FreedChartsLeaveNoneOfTheirPlotsObjects) {
+  for (const bool xy : {false, true}) {
+    for (const int axesInUse : {1, kChartAxes}) {
+      SCOPED_TRACE(std::string(xy ? "xy" : "time") + " axes " + std::to_string(axesInUse));
+      TQXChartBase* c = xy ? static_cast<TQXChartBase*>(TQXXYChart::ElemCreate())
+                           : static_cast<TQXChartBase*>(TQXTimeChart::ElemCreate());
+      c->SetAxisQty(axesInUse);
+      c->SetCurveQty(axesInUse);
+      (void)c->ValueAxis(axesInUse);
+      std::vector<QPointer<QObject>> parts{c->Chart};
+      for (QCPAxisRect* rect : c->Chart->axisRects()) {
+        parts.emplace_back(rect);
+        for (QCPAxis* a : rect->axes()) {
+          parts.emplace_back(a);
+          parts.emplace_back(a->grid());
+        }
+      }
+      for (int i = 0; i < c->Chart->layerCount(); ++i) parts.emplace_back(c->Chart->layer(i));
+      for (int i = 0; i < c->Chart->plottableCount(); ++i)
+        parts.emplace_back(c->Chart->plottable(i));
+      // The four of the component's own rect, and two more per value axis.
+      EXPECT_GE(std::count_if(parts.begin(), parts.end(),
+                              [](const QPointer<QObject>& o) { return qobject_cast<QCPAxis*>(o); }),
+                2 + 2 * axesInUse);
+      TQXElement::DestroyAll({c});
+      for (const QPointer<QObject>& o : parts) EXPECT_TRUE(o.isNull());
+    }
+  }
+}
+
+// A run's end stops every chart's sampling at once, and charts freed while
+// they sample (the window closed during a run) leave no thread behind.
+TEST_F(ChartTest, RunEndStopsAllSamplingAndFreedRunningChartsLeaveNoThreads) {
+  const auto threads = [] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+      (void)e;
+      ++n;
+    }
+    return n;
+  };
+  const int idle = threads();
+  std::vector<TQXTimeChart*> charts;
+  for (int i = 0; i < 40; ++i) {
+    charts.push_back(TQXTimeChart::ElemCreate());
+    charts.back()->SetSource("#3");
+    charts.back()->SetSamplePeriod(0.005);
+  }
+  ConnectLoopback();
+  Feed("#3F4;");
+  const auto allSampled = [&] {
+    return std::all_of(charts.begin(), charts.end(),
+                       [](const TQXTimeChart* c) { return c->SampleTime.load() > 0.05; });
+  };
+  ASSERT_TRUE(ProcessUntil(allSampled));
+  TQXElement::StreamStopAll();
+  std::vector<double> stopped;
+  for (const TQXTimeChart* c : charts) stopped.push_back(c->SampleTime.load());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (size_t i = 0; i < charts.size(); ++i) EXPECT_EQ(charts[i]->SampleTime.load(), stopped[i]);
+  // Sampling again, then freed without the run ending first.
+  TQXElement::StreamStartAll();
+  ASSERT_TRUE(ProcessUntil([&] {
+    return std::all_of(charts.begin(), charts.end(),
+                       [](const TQXTimeChart* c) { return c->SampleTimer->Running(); });
+  }));
+  EXPECT_GE(threads(), idle + 40);
+  TQXElement::DestroyAll(std::vector<TQXElement*>(charts.begin(), charts.end()));
+  Disconnect();  // the port's own threads
+  EXPECT_TRUE(ProcessUntil([&] { return threads() <= idle; }));
+}
+
+// Charts drawn alike share their axes' pens; a colour set on one chart's
+// axis is that axis's alone.
+TEST_F(ChartTest, AnAxisColourStaysWithItsChart) {
+  std::unique_ptr<TQXChartBase> a(TQXTimeChart::ElemCreate()), b(TQXXYChart::ElemCreate());
+  a->SetAxisQty(2);
+  b->SetAxisQty(2);
+  a->SetAxisColor(2, 0x0000FF);
+  for (int n = 1; n <= 2; ++n) {
+    EXPECT_EQ(a->ValueAxis(n)->basePen().color(), n == 2 ? QColor(Qt::red) : QColor(Qt::black));
+    EXPECT_EQ(a->ValueAxis(n)->tickPen().color(), a->ValueAxis(n)->basePen().color());
+    EXPECT_EQ(b->ValueAxis(n)->basePen().color(), QColor(Qt::black));
+    EXPECT_EQ(b->ValueAxis(n)->grid()->pen(), a->ValueAxis(n)->grid()->pen());
+  }
+  b->SetAxisColor(1, 0x00FF00);
+  EXPECT_EQ(b->ValueAxis(1)->basePen().color(), QColor(Qt::green));
+  EXPECT_EQ(a->ValueAxis(1)->basePen().color(), QColor(Qt::black));
+  EXPECT_EQ(a->Chart->xAxis->basePen(), b->Chart->xAxis->basePen());
+}
+
 TEST_F(ChartTest, MenuCreatesBothCharts) {
   ASSERT_NE(TQXElement::FindClass("QXTIMECHART"), nullptr);
   ASSERT_NE(TQXElement::FindClass("QXXYCHART"), nullptr);
