@@ -5,11 +5,11 @@
 #include <QImage>
 #include <QLabel>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "gui_support/AppFixture.h"
+#include "gui_support/ImageColours.h"
 #include "instruments/uElementLabels.h"
 #include "instruments/uQXBeep.h"
 #include "instruments/uQXClock.h"
@@ -23,6 +23,7 @@ namespace qx {
 namespace {
 
 using test::AppFixture;
+using test::ColourCount;
 
 // How the labels were made: the element's font, or MakeElementLabel's
 // (size 12), or that at size 9.
@@ -97,10 +98,7 @@ class OperatorFacesTest : public AppFixture {
     EXPECT_EQ(a.size(), b.size()) << what;
     EXPECT_TRUE(a == b) << what;
     // Something was drawn: more than the background and the frame colour.
-    std::set<QRgb> colours;
-    for (int y = 0; y < a.height(); ++y)
-      for (int x = 0; x < a.width(); ++x) colours.insert(a.pixel(x, y));
-    EXPECT_GT(colours.size(), 3u) << what;
+    EXPECT_GT(ColourCount(a), 3u) << what;
     delete drawn;
     delete labelled;
   }

@@ -4,11 +4,11 @@
 
 #include <QImage>
 #include <functional>
-#include <set>
 #include <type_traits>
 #include <vector>
 
 #include "gui_support/AppFixture.h"
+#include "gui_support/ImageColours.h"
 #include "instruments/uQXNumericDisp.h"
 #include "instruments/uQXRemoteLabel.h"
 #include "shell/uSheetSelect.h"
@@ -17,6 +17,7 @@ namespace qx {
 namespace {
 
 using test::AppFixture;
+using test::ColourCount;
 
 // The display with its background and frame only, and real labels where the
 // display says its texts stand: the look the displays had with child labels.
@@ -93,10 +94,7 @@ class ElementTextTest : public AppFixture {
     for (size_t i = 0; i < shots.size(); ++i) EXPECT_EQ(shots[i], b) << what << ", paint " << i;
     // Text was drawn: more than the background and the frame colour.
     const QImage& a = shots.back();
-    std::set<QRgb> colours;
-    for (int y = 0; y < a.height(); ++y)
-      for (int x = 0; x < a.width(); ++x) colours.insert(a.pixel(x, y));
-    EXPECT_GT(colours.size(), 3u) << what;
+    EXPECT_GT(ColourCount(a), 3u) << what;
     delete drawn;
     delete labelled;
   }

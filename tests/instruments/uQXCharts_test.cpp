@@ -225,6 +225,16 @@ TEST(DateTimeMarks, StepsFormatsAndWindows) {
 
 // ---- the charts, offscreen -----------------------------------------------------
 
+// The threads of this process.
+int ThreadCount() {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+    (void)e;
+    ++n;
+  }
+  return n;
+}
+
 class ChartTest : public ElementPortFixture {};
 
 TEST_F(ChartTest, TimeChartDefaultsAndClampedSettings) {
@@ -487,8 +497,8 @@ TEST_F(ChartTest, LaidOutWhenFirstShownAndTheSameWhateverCameBefore) {
 
     for (const Look& target : looks) {
       for (const Look& before : looks) {
-        SCOPED_TRACE(testing::Message() << (xy ? "XY " : "time ") << target.what << " after "
-                                        << before.what);
+        SCOPED_TRACE(testing::Message()
+                     << (xy ? "XY " : "time ") << target.what << " after " << before.what);
         std::unique_ptr<TQXChartBase> first(make(before, xy));
         first->repaint();
         std::unique_ptr<TQXChartBase> c(make(target, xy));
@@ -624,7 +634,8 @@ TEST_F(ChartTest, EachChartShowsItsOwnMarkFont) {
     ASSERT_FALSE(bottom->tickVectorLabels().isEmpty());
     const int half = QFontMetrics(bottom->tickLabelFont())
                          .boundingRect(bottom->tickVectorLabels().last())
-                         .width() / 2;
+                         .width() /
+                     2;
     EXPECT_GE(c->Chart->width() - 1 - c->Chart->axisRect()->right(), half);
 
     for (int n : {0, 1}) a->SetAxisScaleFont(n, big);
@@ -706,9 +717,9 @@ TEST_F(ChartTest, EveryValueAxisShowsWholeWhileThePlotCanGiveWay) {
   const Case cases[] = {{400, true, false}, {400, false, false}, {600, true, true}};
   for (bool xy : {false, true}) {
     for (const Case& k : cases) {
-      SCOPED_TRACE(testing::Message() << (xy ? "XY " : "time ") << k.width << " px"
-                                      << (k.allLeft ? ", all left" : ", both sides")
-                                      << (k.titles ? ", titles" : ""));
+      SCOPED_TRACE(testing::Message()
+                   << (xy ? "XY " : "time ") << k.width << " px"
+                   << (k.allLeft ? ", all left" : ", both sides") << (k.titles ? ", titles" : ""));
       TQXChartBase* c = xy ? static_cast<TQXChartBase*>(TQXXYChart::ElemCreate())
                            : static_cast<TQXChartBase*>(TQXTimeChart::ElemCreate());
       c->SetAxisQty(6);
@@ -1190,23 +1201,15 @@ TEST_F(ChartTest, SamplerStressWithCurveCountChanges) {
 // chart: a panel of charts made and never run holds none, and freeing the
 // charts after a run leaves none behind.
 TEST_F(ChartTest, SamplingThreadsComeWithARunAndGoWithTheCharts) {
-  const auto threads = [] {
-    int n = 0;
-    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
-      (void)e;
-      ++n;
-    }
-    return n;
-  };
-  const int before = threads();
+  const int before = ThreadCount();
   std::vector<QPointer<TQXTimeChart>> charts;
   for (int i = 0; i < 50; ++i) {
     charts.emplace_back(TQXTimeChart::ElemCreate());
     charts.back()->SetSource("#3");
     charts.back()->SetSamplePeriod(0.01);
   }
-  EXPECT_EQ(threads(), before);
-  const int idle = threads();
+  EXPECT_EQ(ThreadCount(), before);
+  const int idle = ThreadCount();
   ConnectLoopback();
   Feed("#3F4;");
   ASSERT_TRUE(ProcessUntil([&] {
@@ -1214,10 +1217,10 @@ TEST_F(ChartTest, SamplingThreadsComeWithARunAndGoWithTheCharts) {
     return std::all_of(charts.begin(), charts.end(),
                        [](const QPointer<TQXTimeChart>& c) { return c->PointCount(1) > 0; });
   }));
-  EXPECT_GE(threads(), idle + 50);
+  EXPECT_GE(ThreadCount(), idle + 50);
   Disconnect();
   for (auto& c : charts) delete c.data();
-  EXPECT_TRUE(ProcessUntil([&] { return threads() <= idle; }));
+  EXPECT_TRUE(ProcessUntil([&] { return ThreadCount() <= idle; }));
 }
 
 // A chart freed takes every plotting object of its plot along: axes with
@@ -1255,15 +1258,7 @@ TEST_F(ChartTest, FreedChartsLeaveNoneOfTheirPlotsObjects) {
 // A run's end stops every chart's sampling at once, and charts freed while
 // they sample (the window closed during a run) leave no thread behind.
 TEST_F(ChartTest, RunEndStopsAllSamplingAndFreedRunningChartsLeaveNoThreads) {
-  const auto threads = [] {
-    int n = 0;
-    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
-      (void)e;
-      ++n;
-    }
-    return n;
-  };
-  const int idle = threads();
+  const int idle = ThreadCount();
   std::vector<TQXTimeChart*> charts;
   for (int i = 0; i < 40; ++i) {
     charts.push_back(TQXTimeChart::ElemCreate());
@@ -1288,10 +1283,10 @@ TEST_F(ChartTest, RunEndStopsAllSamplingAndFreedRunningChartsLeaveNoThreads) {
     return std::all_of(charts.begin(), charts.end(),
                        [](const TQXTimeChart* c) { return c->SampleTimer->Running(); });
   }));
-  EXPECT_GE(threads(), idle + 40);
+  EXPECT_GE(ThreadCount(), idle + 40);
   TQXElement::DestroyAll(std::vector<TQXElement*>(charts.begin(), charts.end()));
   Disconnect();  // the port's own threads
-  EXPECT_TRUE(ProcessUntil([&] { return threads() <= idle; }));
+  EXPECT_TRUE(ProcessUntil([&] { return ThreadCount() <= idle; }));
 }
 
 // Charts drawn alike share their axes' pens; a colour set on one chart's
