@@ -4,11 +4,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "foundation/support/ThreadCount.h"
 
 namespace qx {
 namespace {
@@ -406,15 +407,7 @@ TEST(TCompareTimer, DestructionOfAnIdleTimerJoinsItsThread) {
   EXPECT_EQ(t, nullptr);
 }
 
-// The threads of this process.
-int ThreadCount() {
-  int n = 0;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
-    (void)e;
-    ++n;
-  }
-  return n;
-}
+using test::ThreadCount;
 
 // A panel holds a timer per time chart: those never enabled (a panel never
 // connected) must cost no thread, and one starts at the first enabling.

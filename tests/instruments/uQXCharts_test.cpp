@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "channels/uLossNotify.h"
 #include "editing/uEditPanel.h"
 #include "foundation/drawing/uGraphicsUtilQt.h"
+#include "foundation/support/ThreadCount.h"
 #include "foundation/uFileLoadSet.h"
 #include "foundation/uNumText.h"
 #include "gui_support/ElementPortFixture.h"
@@ -225,15 +225,7 @@ TEST(DateTimeMarks, StepsFormatsAndWindows) {
 
 // ---- the charts, offscreen -----------------------------------------------------
 
-// The threads of this process.
-int ThreadCount() {
-  int n = 0;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
-    (void)e;
-    ++n;
-  }
-  return n;
-}
+using test::ThreadCount;
 
 class ChartTest : public ElementPortFixture {};
 
