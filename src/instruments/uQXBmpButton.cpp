@@ -90,9 +90,15 @@ void TBmpLabel::leaveEvent(QEvent*) {
 }
 
 void LoadFace(TBmpImage& image, const std::string& fileName, const char* builtIn) {
+  LoadFace(image, fileName, builtIn,
+           static_cast<int32_t>(image.parentWidget()->children().indexOf(&image)));
+}
+
+void LoadFace(TBmpImage& image, const std::string& fileName, const char* builtIn,
+              int32_t problemSlot) {
   if (fileName.empty()) {
     if (auto* owner = qobject_cast<TQXElement*>(image.parentWidget()))
-      owner->SetFileProblem(static_cast<int32_t>(owner->children().indexOf(&image)), {});
+      owner->SetFileProblem(problemSlot, {});
     image.SetPicture(BuiltInPicture(builtIn));
     return;
   }
@@ -102,7 +108,7 @@ void LoadFace(TBmpImage& image, const std::string& fileName, const char* builtIn
   if (!picture.isNull()) image.SetPicture(picture);
   // A refused file (no plain file) is named on the element, one slot a face.
   if (auto* owner = qobject_cast<TQXElement*>(image.parentWidget()))
-    owner->SetFileProblem(static_cast<int32_t>(owner->children().indexOf(&image)), problem);
+    owner->SetFileProblem(problemSlot, problem);
 }
 
 // ---- TQXBmpButton ---------------------------------------------------------------
@@ -119,11 +125,9 @@ TQXBmpButton::TQXBmpButton(QWidget* owner) : TQXAnimElement(owner) {
   KeySet = ClassSet;
   Denom = Tr("uqxbmpbutton.sbmpbutname", "Taster").toStdString();
   SetBckGndColor(0x707070);
+  // Bottom to top: the faces, the caption. The held and hovered faces are
+  // made later, in their place (see Face).
   up_ = new TBmpImage(this);
-  down_ = new TBmpImage(this);
-  over_ = new TBmpImage(this);
-  down_->hide();
-  over_->hide();
   label_ = new TBmpLabel(this);
   label_->show();  // children made after the element was shown start hidden
   connect(label_, &TBmpLabel::Clicked, this, [this] { ImageClick(); });
@@ -142,6 +146,52 @@ TQXBmpButton* TQXBmpButton::ElemCreate() {
   return new TQXBmpButton(CurrentCanvas());
 }
 
+namespace {
+const char* const kBuiltInFace[] = {"QXBmpButtonUp", "QXBmpButtonDown", "QXBmpButtonOver"};
+}  // namespace
+
+TBmpImage* TQXBmpButton::Face(int32_t face) const {
+  auto& self = const_cast<TQXBmpButton&>(*this);
+  TBmpImage*& made = face == kFaceDown ? self.down_ : face == kFaceOver ? self.over_ : self.up_;
+  if (made) return made;
+  auto* image = new TBmpImage(&self);
+  image->hide();
+  // Among the faces, in their order, below everything else.
+  TBmpImage* below = face == kFaceOver && down_ ? down_ : up_;
+  const QObjectList& children = self.children();
+  for (qsizetype i = children.indexOf(below) + 1; i < children.size(); ++i) {
+    if (children[i] != image && children[i]->isWidgetType()) {
+      image->stackUnder(static_cast<QWidget*>(children[i]));
+      break;
+    }
+  }
+  image->setGeometry(up_->geometry());
+  // A file that cannot be read leaves the built-in face, as it would have
+  // on a face made with the button.
+  image->SetPicture(BuiltInPicture(kBuiltInFace[face]));
+  made = image;
+  const std::string& file = face == kFaceDown ? FileDown : FileOver;
+  if (!file.empty()) LoadFace(*image, file, kBuiltInFace[face], face);
+  return image;
+}
+
+void TQXBmpButton::ShowFace(TBmpImage* made, int32_t face, bool shown) {
+  if (shown)
+    Face(face)->show();
+  else if (made)
+    made->hide();
+}
+
+void TQXBmpButton::LoadLaterFace(TBmpImage* made, int32_t face) {
+  // The built-in face waits for the face to be made; an own file is read
+  // now, so that a file that cannot be read is named at once.
+  const std::string& file = face == kFaceDown ? FileDown : FileOver;
+  if (made)
+    LoadFace(*made, file, kBuiltInFace[face], face);
+  else if (!file.empty())
+    (void)Face(face);
+}
+
 void TQXBmpButton::PanelResize() {
   const int f = FrameWidth;
   const QSize pic = up_->Picture.size();
@@ -149,7 +199,7 @@ void TQXBmpButton::PanelResize() {
   const QRect inner(f, f, pic.width(), pic.height());
   for (QWidget* w : {static_cast<QWidget*>(up_), static_cast<QWidget*>(down_),
                      static_cast<QWidget*>(over_), static_cast<QWidget*>(label_)})
-    w->setGeometry(inner);
+    if (w) w->setGeometry(inner);
   label_->raise();
 }
 
@@ -158,18 +208,18 @@ void TQXBmpButton::UpdateCaption() {
 }
 
 void TQXBmpButton::LoadImage1() {
-  LoadFace(*up_, FileUp, "QXBmpButtonUp");
+  LoadFace(*up_, FileUp, kBuiltInFace[kFaceUp], kFaceUp);
   UpdateImageFlags();
   PanelResize();
 }
 
 void TQXBmpButton::LoadImage2() {
-  LoadFace(*down_, FileDown, "QXBmpButtonDown");
+  LoadLaterFace(down_, kFaceDown);
   UpdateImageFlags();
 }
 
 void TQXBmpButton::LoadImage3() {
-  LoadFace(*over_, FileOver, "QXBmpButtonOver");
+  LoadLaterFace(over_, kFaceOver);
   UpdateImageFlags();
 }
 
@@ -183,8 +233,8 @@ void TQXBmpButton::UpdateImageFlags() {
 void TQXBmpButton::UpdateFace() {
   const bool showDown = MouseIsDown && HasDownFace;
   const bool showOver = !showDown && MouseInside && HasOverFace;
-  down_->setVisible(showDown);
-  over_->setVisible(showOver);
+  ShowFace(down_, kFaceDown, showDown);
+  ShowFace(over_, kFaceOver, showOver);
   up_->setVisible(!showDown && !showOver);
 }
 

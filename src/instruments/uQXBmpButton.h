@@ -68,8 +68,12 @@ class TBmpLabel : public QLabel {
 
 // Loads a face: the built-in picture when fileName is empty, else the file
 // (a name without directory lies in the project directory). A file that
-// cannot be read leaves the image as it was, silently.
+// cannot be read leaves the image as it was, silently. A file that is
+// refused is named on the element, under the face's slot: by default the
+// face's place among the element's children.
 void LoadFace(TBmpImage& image, const std::string& fileName, const char* builtIn);
+void LoadFace(TBmpImage& image, const std::string& fileName, const char* builtIn,
+              int32_t problemSlot);
 
 class TQXBmpButton : public TQXAnimElement {
   Q_OBJECT
@@ -121,8 +125,9 @@ class TQXBmpButton : public TQXAnimElement {
   void SetFont(const TFontDesc& value);
 
   TBmpImage* UpImage() const { return up_; }
-  TBmpImage* DownImage() const { return down_; }
-  TBmpImage* OverImage() const { return over_; }
+  // The held and hovered faces, made now if they are not yet.
+  TBmpImage* DownImage() const { return Face(kFaceDown); }
+  TBmpImage* OverImage() const { return Face(kFaceOver); }
   TBmpLabel* CaptionLabel() const { return label_; }
 
   bool ShowSource = false;
@@ -137,11 +142,19 @@ class TQXBmpButton : public TQXAnimElement {
   std::string FileUp, FileDown, FileOver;
 
  private:
+  enum : int32_t { kFaceUp = 0, kFaceDown = 1, kFaceOver = 2 };
   void UpdateModeRows() const;
+  TBmpImage* Face(int32_t face) const;
+  // Shows the face (made now) or hides it (if made).
+  void ShowFace(TBmpImage* made, int32_t face, bool shown);
+  // Loads the file of a face made when needed, if made or given a file.
+  void LoadLaterFace(TBmpImage* made, int32_t face);
 
   TBmpImage* up_;
-  TBmpImage* down_;
-  TBmpImage* over_;
+  // Hidden until the button is held or hovered: made when first shown or
+  // given a file of their own, not with each of a panel's thousands.
+  TBmpImage* down_ = nullptr;
+  TBmpImage* over_ = nullptr;
   TBmpLabel* label_;
   TColor fontColor_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "instruments/uQXBmpButton.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uFileLoader.h"
 #include "gui_support/ElementPortFixture.h"
+#include "instruments/uBuiltInPictures.h"
 #include "instruments/uQXBmpSwitch.h"
 #include "instruments/uQXButton.h"
 
@@ -171,6 +173,66 @@ TEST_F(BmpTest, ButtonModesSendThroughThePort) {
   TQXBmpButton::ClassSet->SaveSet(w, *b);
   EXPECT_NE(w.Text().find("freeNumber 2,5\r\n"), std::string::npos);
   EXPECT_EQ(w.Text().find("freeText"), std::string::npos);
+}
+
+// The held and hovered faces, made when first shown, draw as those made with
+// the button: at the inner area, under the caption, one face at a time.
+TEST_F(BmpTest, ButtonFacesMadeWhenShownDrawInTheirPlace) {
+  auto* b = TQXBmpButton::ElemCreate();
+  QWidget* l = b->CaptionLabel();
+  const QRect inner = l->geometry();
+  // The background, the face, the caption centred over it.
+  auto expected = [&](const char* face) {
+    QImage img(inner.size(), QImage::Format_RGB32);
+    img.fill(ColorToQColor(0x707070));
+    QPainter p(&img);
+    p.drawImage(0, 0, BuiltInPicture(face));
+    p.setFont(l->font());
+    p.setPen(l->palette().color(QPalette::WindowText));
+    p.drawText(QRect(QPoint(0, 0), inner.size()), Qt::AlignCenter, "Taster");
+    return img;
+  };
+  auto shown = [&] { return b->grab(inner).toImage().convertToFormat(QImage::Format_RGB32); };
+  EXPECT_EQ(shown(), expected("QXBmpButtonUp"));
+  Enter(l);  // the hovered face, made now
+  EXPECT_EQ(shown(), expected("QXBmpButtonOver"));
+  Mouse(l, QEvent::MouseButtonPress, Qt::LeftButton);  // the held face, made now
+  EXPECT_EQ(shown(), expected("QXBmpButtonDown"));
+  Mouse(l, QEvent::MouseButtonRelease, Qt::LeftButton);
+  EXPECT_EQ(shown(), expected("QXBmpButtonOver"));
+  Leave(l);
+  EXPECT_EQ(shown(), expected("QXBmpButtonUp"));
+  // The faces differ: each was seen.
+  EXPECT_NE(expected("QXBmpButtonUp"), expected("QXBmpButtonOver"));
+  EXPECT_NE(expected("QXBmpButtonOver"), expected("QXBmpButtonDown"));
+}
+
+// A refused picture file is named on the button until its face gets a good
+// one, whichever faces are made in between and in which order.
+TEST_F(BmpTest, ButtonNamesARefusedFaceFileUntilMended) {
+  ASSERT_EQ(::mkfifo(dir.filePath("pipe.png").toLocal8Bit().constData(), 0600),
+            0);  // no plain file
+  const std::string good = Picture("good.png", QSize(86, 28), Qt::green);
+  using Setter = void (TQXBmpButton::*)(const std::string&);
+  const struct {
+    const char* what;
+    Setter refused, other;
+  } cases[] = {{"down refused, over given", &TQXBmpButton::SetFileDown, &TQXBmpButton::SetFileOver},
+               {"over refused, down given", &TQXBmpButton::SetFileOver, &TQXBmpButton::SetFileDown},
+               {"up refused, over given", &TQXBmpButton::SetFileUp, &TQXBmpButton::SetFileOver}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* b = TQXBmpButton::ElemCreate();
+    (b->*c.refused)("pipe.png");
+    EXPECT_TRUE(b->FileProblem().endsWith("pipe.png")) << b->FileProblem().toStdString();
+    (b->*c.other)(good);
+    EXPECT_TRUE(b->FileProblem().endsWith("pipe.png")) << b->FileProblem().toStdString();
+    (b->*c.other)("");
+    EXPECT_TRUE(b->FileProblem().endsWith("pipe.png")) << b->FileProblem().toStdString();
+    (b->*c.refused)(good);
+    EXPECT_TRUE(b->FileProblem().isEmpty()) << b->FileProblem().toStdString();
+    delete b;
+  }
 }
 
 // ---- bitmap switch ------------------------------------------------------------------
