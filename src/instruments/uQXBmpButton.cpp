@@ -89,26 +89,27 @@ void TBmpLabel::leaveEvent(QEvent*) {
   emit MouseLeave();
 }
 
-void LoadFace(TBmpImage& image, const std::string& fileName, const char* builtIn) {
-  LoadFace(image, fileName, builtIn,
-           static_cast<int32_t>(image.parentWidget()->children().indexOf(&image)));
-}
-
-void LoadFace(TBmpImage& image, const std::string& fileName, const char* builtIn,
-              int32_t problemSlot) {
+QImage ReadFaceFile(QWidget* element, int32_t problemSlot, const std::string& fileName) {
+  auto* owner = qobject_cast<TQXElement*>(element);
   if (fileName.empty()) {
-    if (auto* owner = qobject_cast<TQXElement*>(image.parentWidget()))
-      owner->SetFileProblem(problemSlot, {});
-    image.SetPicture(BuiltInPicture(builtIn));
-    return;
+    if (owner) owner->SetFileProblem(problemSlot, {});
+    return {};
   }
   const std::string path = AbsoluteFileName(FileLoad ? FileLoad->ProjectPath : "", fileName);
   QString problem;
-  const QImage picture = LoadPictureFile(path, problem);
-  if (!picture.isNull()) image.SetPicture(picture);
-  // A refused file (no plain file) is named on the element, one slot a face.
-  if (auto* owner = qobject_cast<TQXElement*>(image.parentWidget()))
-    owner->SetFileProblem(problemSlot, problem);
+  QImage picture = LoadPictureFile(path, problem);
+  if (owner) owner->SetFileProblem(problemSlot, problem);
+  return picture;
+}
+
+void LoadFace(TBmpImage& image, const std::string& fileName, const char* builtIn) {
+  QWidget* element = image.parentWidget();
+  const auto slot = static_cast<int32_t>(element->children().indexOf(&image));
+  const QImage picture = ReadFaceFile(element, slot, fileName);
+  if (fileName.empty())
+    image.SetPicture(BuiltInPicture(builtIn));
+  else if (!picture.isNull())
+    image.SetPicture(picture);
 }
 
 // ---- TQXBmpButton ---------------------------------------------------------------
@@ -125,9 +126,6 @@ TQXBmpButton::TQXBmpButton(QWidget* owner) : TQXAnimElement(owner) {
   KeySet = ClassSet;
   Denom = Tr("uqxbmpbutton.sbmpbutname", "Taster").toStdString();
   SetBckGndColor(0x707070);
-  // Bottom to top: the faces, the caption. The held and hovered faces are
-  // made later, in their place (see Face).
-  up_ = new TBmpImage(this);
   label_ = new TBmpLabel(this);
   label_->show();  // children made after the element was shown start hidden
   connect(label_, &TBmpLabel::Clicked, this, [this] { ImageClick(); });
@@ -150,56 +148,48 @@ namespace {
 const char* const kBuiltInFace[] = {"QXBmpButtonUp", "QXBmpButtonDown", "QXBmpButtonOver"};
 }  // namespace
 
-TBmpImage* TQXBmpButton::Face(int32_t face) const {
-  auto& self = const_cast<TQXBmpButton&>(*this);
-  TBmpImage*& made = face == kFaceDown ? self.down_ : face == kFaceOver ? self.over_ : self.up_;
-  if (made) return made;
-  auto* image = new TBmpImage(&self);
-  image->hide();
-  // Among the faces, in their order, below everything else.
-  TBmpImage* below = face == kFaceOver && down_ ? down_ : up_;
-  const QObjectList& children = self.children();
-  for (qsizetype i = children.indexOf(below) + 1; i < children.size(); ++i) {
-    if (children[i] != image && children[i]->isWidgetType()) {
-      image->stackUnder(static_cast<QWidget*>(children[i]));
-      break;
-    }
-  }
-  image->setGeometry(up_->geometry());
-  // A file that cannot be read leaves the built-in face, as it would have
-  // on a face made with the button.
-  image->SetPicture(BuiltInPicture(kBuiltInFace[face]));
-  made = image;
-  const std::string& file = face == kFaceDown ? FileDown : FileOver;
-  if (!file.empty()) LoadFace(*image, file, kBuiltInFace[face], face);
-  return image;
+QImage TQXBmpButton::FacePicture(int32_t face) const {
+  if (face < kFaceUp || face > kFaceOver) return {};
+  const QImage& own = faces_[face];
+  return own.isNull() ? BuiltInPicture(kBuiltInFace[face]) : own;
 }
 
-void TQXBmpButton::ShowFace(TBmpImage* made, int32_t face, bool shown) {
-  if (shown)
-    Face(face)->show();
-  else if (made)
-    made->hide();
+int32_t TQXBmpButton::ShownFace() const {
+  return shownFace_;
 }
 
-void TQXBmpButton::LoadLaterFace(TBmpImage* made, int32_t face) {
-  // The built-in face waits for the face to be made; an own file is read
-  // now, so that a file that cannot be read is named at once.
-  const std::string& file = face == kFaceDown ? FileDown : FileOver;
-  if (made)
-    LoadFace(*made, file, kBuiltInFace[face], face);
-  else if (!file.empty())
-    (void)Face(face);
+void TQXBmpButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  PaintFrame(p);
+  // As a child of the inner area's size drew it: at its top left, cut to it.
+  const QImage picture = FacePicture(shownFace_);
+  const QRect part = QRect(QPoint(0, 0), faceRect_.size()).intersected(picture.rect());
+  if (!part.isEmpty()) p.drawImage(faceRect_.topLeft(), picture, part);
+}
+
+void TQXBmpButton::LoadFaceFile(int32_t face, const std::string& fileName) {
+  // A file that cannot be read leaves the picture as it was.
+  QImage picture = ReadFaceFile(this, face, fileName);
+  if (fileName.empty())
+    faces_[face] = QImage();
+  else if (!picture.isNull())
+    faces_[face] = std::move(picture);
+  else
+    return;
+  if (face == shownFace_) update(faceRect_);
 }
 
 void TQXBmpButton::PanelResize() {
   const int f = FrameWidth;
-  const QSize pic = up_->Picture.size();
+  const QSize pic = FacePicture(kFaceUp).size();
   resize(pic.width() + 2 * f, pic.height() + 2 * f);
   const QRect inner(f, f, pic.width(), pic.height());
-  for (QWidget* w : {static_cast<QWidget*>(up_), static_cast<QWidget*>(down_),
-                     static_cast<QWidget*>(over_), static_cast<QWidget*>(label_)})
-    if (w) w->setGeometry(inner);
+  if (inner != faceRect_) {
+    update(faceRect_);
+    faceRect_ = inner;
+    update(faceRect_);
+  }
+  label_->setGeometry(inner);
   label_->raise();
 }
 
@@ -208,18 +198,18 @@ void TQXBmpButton::UpdateCaption() {
 }
 
 void TQXBmpButton::LoadImage1() {
-  LoadFace(*up_, FileUp, kBuiltInFace[kFaceUp], kFaceUp);
+  LoadFaceFile(kFaceUp, FileUp);
   UpdateImageFlags();
   PanelResize();
 }
 
 void TQXBmpButton::LoadImage2() {
-  LoadLaterFace(down_, kFaceDown);
+  LoadFaceFile(kFaceDown, FileDown);
   UpdateImageFlags();
 }
 
 void TQXBmpButton::LoadImage3() {
-  LoadLaterFace(over_, kFaceOver);
+  LoadFaceFile(kFaceOver, FileOver);
   UpdateImageFlags();
 }
 
@@ -233,9 +223,10 @@ void TQXBmpButton::UpdateImageFlags() {
 void TQXBmpButton::UpdateFace() {
   const bool showDown = MouseIsDown && HasDownFace;
   const bool showOver = !showDown && MouseInside && HasOverFace;
-  ShowFace(down_, kFaceDown, showDown);
-  ShowFace(over_, kFaceOver, showOver);
-  up_->setVisible(!showDown && !showOver);
+  const int32_t face = showDown ? kFaceDown : showOver ? kFaceOver : kFaceUp;
+  if (face == shownFace_) return;
+  shownFace_ = face;
+  update(faceRect_);
 }
 
 void TQXBmpButton::ImageClick() {

@@ -68,17 +68,20 @@ class TBmpLabel : public QLabel {
 
 // Loads a face: the built-in picture when fileName is empty, else the file
 // (a name without directory lies in the project directory). A file that
-// cannot be read leaves the image as it was, silently. A file that is
-// refused is named on the element, under the face's slot: by default the
-// face's place among the element's children.
+// cannot be read leaves the image as it was, silently.
 void LoadFace(TBmpImage& image, const std::string& fileName, const char* builtIn);
-void LoadFace(TBmpImage& image, const std::string& fileName, const char* builtIn,
-              int32_t problemSlot);
+// The picture of a face's own file (a name without directory lies in the
+// project directory), null when it cannot be read. A refused file (no plain
+// file) is named on the element, one slot a face; an empty name reads
+// nothing and clears the slot.
+QImage ReadFaceFile(QWidget* element, int32_t problemSlot, const std::string& fileName);
 
 class TQXBmpButton : public TQXAnimElement {
   Q_OBJECT
 
  public:
+  enum : int32_t { kFaceUp = 0, kFaceDown = 1, kFaceOver = 2 };
+
   explicit TQXBmpButton(QWidget* owner);
   static TQXBmpButton* ElemCreate();
   static void InitFileSet(TFLSetList& sets);
@@ -124,10 +127,12 @@ class TQXBmpButton : public TQXAnimElement {
   TFontDesc GetFont() const;
   void SetFont(const TFontDesc& value);
 
-  TBmpImage* UpImage() const { return up_; }
-  // The held and hovered faces, made now if they are not yet.
-  TBmpImage* DownImage() const { return Face(kFaceDown); }
-  TBmpImage* OverImage() const { return Face(kFaceOver); }
+  // The picture of a face: its file's, else the built-in one.
+  QImage FacePicture(int32_t face) const;
+  // The face shown now.
+  int32_t ShownFace() const;
+  // Where the faces are drawn: the inner area, the up picture's size.
+  QRect FaceRect() const { return faceRect_; }
   TBmpLabel* CaptionLabel() const { return label_; }
 
   bool ShowSource = false;
@@ -141,20 +146,19 @@ class TQXBmpButton : public TQXAnimElement {
   bool HasOverFace = true;
   std::string FileUp, FileDown, FileOver;
 
- private:
-  enum : int32_t { kFaceUp = 0, kFaceDown = 1, kFaceOver = 2 };
-  void UpdateModeRows() const;
-  TBmpImage* Face(int32_t face) const;
-  // Shows the face (made now) or hides it (if made).
-  void ShowFace(TBmpImage* made, int32_t face, bool shown);
-  // Loads the file of a face made when needed, if made or given a file.
-  void LoadLaterFace(TBmpImage* made, int32_t face);
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
-  TBmpImage* up_;
-  // Hidden until the button is held or hovered: made when first shown or
-  // given a file of their own, not with each of a panel's thousands.
-  TBmpImage* down_ = nullptr;
-  TBmpImage* over_ = nullptr;
+ private:
+  void UpdateModeRows() const;
+  void LoadFaceFile(int32_t face, const std::string& fileName);
+
+  // The faces are drawn by the button under its caption, not by a child
+  // each: a child costs its making, show, polish and paint, a panel of
+  // thousands at a time. Null: the built-in picture.
+  QImage faces_[3];
+  QRect faceRect_;
+  int32_t shownFace_ = kFaceUp;
   TBmpLabel* label_;
   TColor fontColor_ = 0;
 };
