@@ -240,8 +240,12 @@ TEST_F(ShellPictures, NoPictureShowsItsTransparentColour) {
   // opened once: the ribbon buttons with a picture. Those with pictures of
   // their own stay, side by side, for the Run page.
   walk::SelectPage(1);
-  auto hasPictures = [](TQXElement* e) {
-    if (!e->findChildren<TBmpImage*>().isEmpty()) return true;
+  // The bitmap button draws its faces itself, the others have a child each.
+  auto bitmapInstrument = [](TQXElement* e) {
+    return dynamic_cast<TQXBmpButton*>(e) || !e->findChildren<TBmpImage*>().isEmpty();
+  };
+  auto hasPictures = [&](TQXElement* e) {
+    if (bitmapInstrument(e)) return true;
     for (QAbstractButton* b : e->findChildren<QAbstractButton*>())
       if (!b->icon().isNull()) return true;
     return false;
@@ -292,6 +296,8 @@ TEST_F(ShellPictures, NoPictureShowsItsTransparentColour) {
       if (image->isVisible() && !image->Picture.isNull())
         ExpectNoKey(name + " picture", image, image->rect(), kTransparentGreen);
     }
+    if (auto* b = dynamic_cast<TQXBmpButton*>(e))
+      ExpectNoKey(name + " picture", b, b->FaceRect(), kTransparentGreen);
     for (QAbstractButton* b : e->findChildren<QAbstractButton*>()) {
       if (b->isVisible() && !b->icon().isNull())
         ExpectNoKey(name + " glyph", b, b->rect(), kTransparentGreen);
@@ -299,7 +305,7 @@ TEST_F(ShellPictures, NoPictureShowsItsTransparentColour) {
   };
   for (TQXElement* e : kept) {
     pictures(e, "shown");
-    if (e->findChildren<TBmpImage*>().isEmpty()) continue;
+    if (!bitmapInstrument(e)) continue;
     MoveTo(e, e->rect().center());
     ProcessFor(50);
     pictures(e, "under the pointer");
