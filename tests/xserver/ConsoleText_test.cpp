@@ -86,7 +86,7 @@ TEST_F(ConsoleText, DraggedLinesAreCopiedAndKeepTheirTextWhileLinesArrive) {
   EXPECT_EQ(memo->document()->firstBlock().text(), "Zeile 11");
   // On the screen: the rows in sight down to the last line hold text, light
   // on the dark memo; the rest of the memo below them is empty.
-  const QImage shown = OnScreen(console);
+  QImage shown = OnScreen(console);
   const int rows = memo->document()->blockCount() - bar->value();
   auto lit = [&](int row) {
     const QPoint at = OnLine(row, 0);
@@ -95,6 +95,14 @@ TEST_F(ConsoleText, DraggedLinesAreCopiedAndKeepTheirTextWhileLinesArrive) {
       for (int y = at.y() - 3; y <= at.y() + 3; ++y) n += qGray(shown.pixel(x, y)) > 160;
     return n;
   };
+  // The paint may reach the screen a moment after the lines (a loaded machine).
+  const auto allLit = [&] {
+    shown = OnScreen(console);
+    for (int row = 0; row < rows; ++row)
+      if (lit(row) == 0) return false;
+    return true;
+  };
+  ProcessUntil(allLit, 5000);
   for (int row = 0; row < rows; ++row) EXPECT_GT(lit(row), 0) << "row " << row;
   if (OnLine(rows, 0).y() + 3 < memo->Geometry().bottom()) {
     EXPECT_EQ(lit(rows), 0);
