@@ -18,7 +18,6 @@
 #include "instruments/uBuiltInPictures.h"
 #include "instruments/uElementLabels.h"
 #include "instruments/uSenderField.h"
-#include "widgets/uFocusHandOver.h"
 #include "widgets/uLangStrings.h"
 
 namespace qx {
@@ -130,6 +129,7 @@ TQXNumericOut::TQXNumericOut(QWidget* owner) : TQXAnimElement(owner) {
 
   resize(200, 40);
   PanelResize();
+  parts_->MakeUnlessPaintable();
   FollowEditFrame();
 }
 

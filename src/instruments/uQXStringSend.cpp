@@ -12,7 +12,6 @@
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "instruments/uBuiltInPictures.h"
 #include "instruments/uElementLabels.h"
-#include "widgets/uFocusHandOver.h"
 #include "widgets/uLangStrings.h"
 
 namespace qx {
@@ -40,7 +39,7 @@ TQXStringSend::TQXStringSend(QWidget* owner) : TQXAnimElement(owner) {
     edit.installEventFilter(this);
     connect(&button, &QPushButton::clicked, this, [this] { Send(); });
     // The caption above them, as when they were made before it.
-    if (QLabel* l = label_->Made()) l->raise();
+    if (QLabel* l = label_ ? label_->Made() : nullptr) l->raise();
   });
   parts_->SetFrame(false);
   editBackColor_ = QColorToColor(parts_->FieldPalette().color(QPalette::Base));
@@ -50,6 +49,7 @@ TQXStringSend::TQXStringSend(QWidget* owner) : TQXAnimElement(owner) {
   glyphSource_ = BuiltInPicture("ausgang4");
   resize(200, 40);
   PanelResize();
+  parts_->MakeUnlessPaintable();
 }
 
 TQXStringSend* TQXStringSend::ElemCreate() {

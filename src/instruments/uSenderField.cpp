@@ -1,5 +1,6 @@
 #include "instruments/uSenderField.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHash>
@@ -78,6 +79,18 @@ void PaintEllipsis(QPainter& p, const QRect& contents, const QRect& line, const 
   p.setFont(font);
   p.setPen(palette.color(QPalette::Text));
   p.drawText(QPointF(x, line.y() + fm.ascent()), QString(kEllipsis));
+}
+
+// The field and the button take the application's palette and font, as the
+// painting does.
+bool Paintable() {
+  if (!qApp->styleSheet().isEmpty()) return false;
+  const QPalette palette = QApplication::palette();
+  const QFont font = QApplication::font();
+  for (const char* c : {"QLineEdit", "QPushButton", "QAbstractButton", "QWidget"}) {
+    if (!QApplication::palette(c).isCopyOf(palette) || QApplication::font(c) != font) return false;
+  }
+  return true;
 }
 
 // What a field shows of a text: characters that would draw as boxes show
@@ -183,6 +196,10 @@ TSenderField* TSenderParts::Field() const {
 QPushButton* TSenderParts::Button() const {
   Make();
   return button_;
+}
+
+void TSenderParts::MakeUnlessPaintable() {
+  if (!Paintable()) Make();
 }
 
 void TSenderParts::Make() const {

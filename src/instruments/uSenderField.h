@@ -66,6 +66,11 @@ class TSenderParts : public QObject {
   ~TSenderParts() override;
 
   bool Made() const { return field_ != nullptr; }
+  // Made at once where the painting could look other than they do: the
+  // application gives line edits or buttons a palette or font of their own
+  // (a platform theme's) or has a style sheet. Called once the element is
+  // set up.
+  void MakeUnlessPaintable();
   // Made now if they are not yet.
   TSenderField* Field() const;
   QPushButton* Button() const;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <functional>
 #include <string>
@@ -213,6 +214,22 @@ TEST_F(SendersMadeLateTest, MadeInTheTabChainWithWhatWasSet) {
   delete first;
   delete second;
   delete third;
+}
+
+// Where line edits or buttons could look other than painted (a style sheet,
+// a theme's palette for them), the sender makes them with itself.
+TEST_F(SendersMadeLateTest, MadeAtOnceWhereTheyMightLookOther) {
+  qApp->setStyleSheet("QLineEdit { background: yellow; }");
+  auto* n = TQXNumericOut::ElemCreate();
+  auto* s = TQXStringSend::ElemCreate();
+  qApp->setStyleSheet(QString());
+  EXPECT_EQ(n->findChildren<QLineEdit*>().size(), 1);
+  EXPECT_EQ(s->findChildren<QPushButton*>().size(), 1);
+  auto* later = TQXNumericOut::ElemCreate();
+  EXPECT_TRUE(later->findChildren<QLineEdit*>().isEmpty());
+  delete n;
+  delete s;
+  delete later;
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "gui_support/UiWalk.h"
 #include "instruments/uQXBmpButton.h"
+#include "instruments/uQXNumericOut.h"
+#include "instruments/uQXStringSend.h"
 #include "shell/uWindowMode.h"
 #include "widgets/IconButton.h"
 #include "widgets/uRibbonButton.h"
@@ -240,8 +242,12 @@ TEST_F(ShellPictures, NoPictureShowsItsTransparentColour) {
   // opened once: the ribbon buttons with a picture. Those with pictures of
   // their own stay, side by side, for the Run page.
   walk::SelectPage(1);
-  auto hasPictures = [](TQXElement* e) {
-    if (!e->findChildren<TBmpImage*>().isEmpty()) return true;
+  // A sender paints its send button with its glyph until the button is made.
+  auto sender = [](TQXElement* e) {
+    return dynamic_cast<TQXNumericOut*>(e) || dynamic_cast<TQXStringSend*>(e);
+  };
+  auto hasPictures = [&](TQXElement* e) {
+    if (!e->findChildren<TBmpImage*>().isEmpty() || sender(e)) return true;
     for (QAbstractButton* b : e->findChildren<QAbstractButton*>())
       if (!b->icon().isNull()) return true;
     return false;
@@ -288,6 +294,7 @@ TEST_F(ShellPictures, NoPictureShowsItsTransparentColour) {
   ProcessFor(150);
   auto pictures = [&](TQXElement* e, const std::string& state) {
     const std::string name = std::string(e->metaObject()->className()) + " " + state;
+    if (sender(e)) ExpectNoKey(name + " face", e, e->rect(), kTransparentGreen);
     for (TBmpImage* image : e->findChildren<TBmpImage*>()) {
       if (image->isVisible() && !image->Picture.isNull())
         ExpectNoKey(name + " picture", image, image->rect(), kTransparentGreen);
@@ -314,6 +321,8 @@ TEST_F(ShellPictures, NoPictureShowsItsTransparentColour) {
   // covers, wholly or in part, is the arrow's own grey.
   int glyphs = 0;
   for (TQXElement* e : kept) {
+    if (auto* n = dynamic_cast<TQXNumericOut*>(e)) n->Button();
+    if (auto* s = dynamic_cast<TQXStringSend*>(e)) s->SendButton();
     for (QAbstractButton* b : e->findChildren<QAbstractButton*>()) {
       if (b->icon().isNull()) continue;
       ++glyphs;
