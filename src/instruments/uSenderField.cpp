@@ -183,6 +183,8 @@ TSenderParts::TSenderParts(QWidget& host, std::function<void(TSenderField&, QPus
     : QObject(&host), host_(host), made_(std::move(made)) {
   // Where the field will stand in the tab chain.
   host_.setFocusPolicy(Qt::TabFocus);
+  // A text dragged over the element finds the field to drop into.
+  host_.setAcceptDrops(true);
   host_.installEventFilter(this);
 }
 
@@ -206,6 +208,7 @@ void TSenderParts::Make() const {
   if (field_) return;
   auto* self = const_cast<TSenderParts*>(this);
   host_.removeEventFilter(self);
+  host_.setAcceptDrops(false);
   auto* f = new TSenderField(&host_);
   field_ = f;
   f->setFrame(frame_);
@@ -242,6 +245,11 @@ bool TSenderParts::eventFilter(QObject* watched, QEvent* event) {
       // Made before the pointer can press on them.
       Make();
       return false;
+    case QEvent::DragEnter:
+      // The drag's next move enters the field.
+      Make();
+      event->ignore();
+      return true;
     case QEvent::FocusIn: {
       // Tab came to the element: the field takes the focus, or the button
       // when Shift+Tab came back from behind.

@@ -58,7 +58,8 @@ class TSenderField : public QLineEdit {
 // the element paints them as they paint themselves and they are made as
 // the user comes to them: the pointer entering the element, or Tab (the
 // element stands in the tab chain where they will stand). What they are
-// told meanwhile is kept for them.
+// told meanwhile is kept for them. A drag coming over the element makes them
+// too.
 class TSenderParts : public QObject {
  public:
   // made: wires the new field and button to the element (filters, slots).

@@ -173,9 +173,9 @@ TEST_F(SenderFields, TooLongANumberShowsItsStartWithoutTheFocus) {
 }
 
 // The fields and buttons are made as the user comes to them: a click into
-// a field never touched types there, a click on a button never touched
-// sends, and Tab and Shift+Tab walk through fields and buttons in the order
-// of the senders, made or not.
+// a field never touched types there, a text dragged onto it drops there, a
+// click on a button never touched sends, and Tab and Shift+Tab walk through fields and buttons in
+// the order of the senders, made or not.
 TEST_F(SenderFields, MadeAsTheUserComesToThem) {
   for (QWidget* e :
        {static_cast<QWidget*>(wide), static_cast<QWidget*>(narrow), static_cast<QWidget*>(text)})
@@ -188,6 +188,26 @@ TEST_F(SenderFields, MadeAsTheUserComesToThem) {
     Key(XK_a, ModCtrl);
     Type("-12");
     EXPECT_EQ(wide->Edit()->text(), "-12");
+  }
+  {
+    SCOPED_TRACE("a text dragged onto a field never touched");
+    auto* onto = TQXStringSend::ElemCreate();
+    onto->setGeometry(260, 300, 200, 40);
+    onto->show();
+    auto* from = new QLineEdit("Start", wide->parentWidget());
+    from->setGeometry(260, 260, 150, 24);
+    from->setDragEnabled(true);
+    from->show();
+    Click(from);
+    Key(XK_a, ModCtrl);
+    const int first = QFontMetrics(from->font()).horizontalAdvance(from->text().left(1));
+    ASSERT_TRUE(onto->findChildren<QLineEdit*>().isEmpty());
+    DragAndDrop(from, QPoint(5 + first / 2, from->height() / 2), onto, QPoint(40, 20));
+    ASSERT_EQ(onto->findChildren<QLineEdit*>().size(), 1);
+    EXPECT_EQ(onto->Edit()->text(), "Start");
+    delete from;
+    delete onto;
+    Click(wide, QPoint(150, 20));
   }
   {
     SCOPED_TRACE("Tab on to the next sender's field");
