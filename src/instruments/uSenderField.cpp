@@ -201,7 +201,8 @@ QPushButton* TSenderParts::Button() const {
 }
 
 void TSenderParts::MakeUnlessPaintable() {
-  if (!Paintable()) Make();
+  // The painting lays out left to right only.
+  if (!Paintable() || host_.layoutDirection() != Qt::LeftToRight) Make();
 }
 
 void TSenderParts::Make() const {

@@ -69,8 +69,8 @@ class TSenderParts : public QObject {
   bool Made() const { return field_ != nullptr; }
   // Made at once where the painting could look other than they do: the
   // application gives line edits or buttons a palette or font of their own
-  // (a platform theme's) or has a style sheet. Called once the element is
-  // set up.
+  // (a platform theme's) or has a style sheet, or lays out right to left.
+  // Called once the element is set up.
   void MakeUnlessPaintable();
   // Made now if they are not yet.
   TSenderField* Field() const;
