@@ -23,12 +23,14 @@
 //   paste, del_one        Ctrl+V of one instrument, Delete of one
 //   close                 the program of cmdline closed as the window
 //                         manager's close button closes it, until the
-//                         process has ended (everything freed and joined)
+//                         process has ended
+//   close_run             the same with the program started with -connect:
+//                         a run under way (every time chart sampling)
 // in milliseconds (the minimum over the rounds), and for every kind the same
 // figure as a ratio to the panel of numeric displays of that size ("_x").
 // The numeric panels run first for that reason: filter with care.
 //
-// cmdline and close run the program itself (build/quillex) in a child
+// cmdline, close and close_run run the program itself (build/quillex) in a child
 // process on an X server of the benchmark's own (Xvfb, with openbox where
 // installed): its window answers when it has taken the panel's title and
 // answered two pings (_NET_WM_PING) in turn, the way a window manager asks
@@ -71,7 +73,6 @@
 #endif
 
 #include "GuiBenchMain.h"
-#include "ProgramWindow.h"
 #include "editing/uCopyPaste.h"
 #include "editing/uEditPanel.h"
 #include "editing/uQXControls.h"
@@ -83,6 +84,7 @@
 #include "shell/uSheetSelect.h"
 #include "widgets/uDialogs.h"
 #include "widgets/uTabBar.h"
+#include "xserver/ProgramWindow.h"
 
 namespace qx {
 namespace {
@@ -291,15 +293,22 @@ using TFigures = std::map<std::string, TSamples>;
 bool ProgramFigures(const std::string& file, TFigures& fig, std::string& error) {
   static bool noScreen = false;
   if (noScreen) return true;
-  if (std::string why; !bench::ScreenReady(why)) {
+  if (std::string why; !test::ScreenReady(why)) {
     noScreen = true;
     std::fprintf(stderr, "panel_bench: no cmdline and close figures: %s\n", why.c_str());
     return true;
   }
-  bench::TProgramTimes t;
-  if (!bench::TimeProgram(QX_PROGRAM, file, t, error, &PerfChild)) return false;
-  if (Wanted("cmdline")) fig["cmdline"].V.push_back(t.StartMs);
-  if (Wanted("close")) fig["close"].V.push_back(t.CloseMs);
+  test::TProgramTimes t;
+  if (Wanted("cmdline") || Wanted("close")) {
+    if (!test::TimeProgram(QX_PROGRAM, file, {}, t, error, &PerfChild)) return false;
+    if (Wanted("cmdline")) fig["cmdline"].V.push_back(t.StartMs);
+    if (Wanted("close")) fig["close"].V.push_back(t.CloseMs);
+  }
+  if (Wanted("close_run")) {
+    const test::TProgramRun connected{"cmdline_run", "close_run", true};
+    if (!test::TimeProgram(QX_PROGRAM, file, connected, t, error, &PerfChild)) return false;
+    fig["close_run"].V.push_back(t.CloseMs);
+  }
   return true;
 }
 
@@ -321,9 +330,9 @@ std::vector<TPanelRow>& Rows() {
 
 // The figures in the order the user meets them.
 const std::vector<std::string> kFigures = {
-    "open_edit",  "open_run",  "cmdline",    "edit_first", "edit_sheet", "chan_open",
-    "chan_close", "run_sheet", "run_edit",   "edit_run",   "page",       "lang",
-    "new",        "sheet_del", "sheet_free", "paste",      "del_one",    "close"};
+    "open_edit",  "open_run", "cmdline",  "edit_first", "edit_sheet", "chan_open", "chan_close",
+    "run_sheet",  "run_edit", "edit_run", "page",       "lang",       "new",       "sheet_del",
+    "sheet_free", "paste",    "del_one",  "close",      "close_run"};
 
 std::string SizeName(TSize size) {
   return std::to_string(size.PerSheet) + "x" + std::to_string(size.Sheets);
@@ -420,7 +429,7 @@ void MeasurePanel(benchmark::State& state, const std::string& kind, TSize size) 
 
       // The program itself, from the command line with the panel to its
       // close.
-      if (Wanted("cmdline") || Wanted("close")) {
+      if (Wanted("cmdline") || Wanted("close") || Wanted("close_run")) {
         if (std::string error; !ProgramFigures(file, fig, error)) {
           state.SkipWithError(("the program from the command line: " + error).c_str());
           return;

@@ -34,6 +34,93 @@ uint64_t TVirtualTickcount64::GetTickCount64() {
   return ext_.Extend(source_());
 }
 
+// --------------------------------------------------------------- TTimerThread
+
+// The one thread that serves every enabled timer, each at its own next look
+// in a queue ordered by the clock. Timers on the clock are looked at when
+// their firing is due; timers on an injected counter (a test's) every
+// MaxSleepMs at most.
+class TTimerThread {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  static TTimerThread& Get() {
+    // Never freed: a timer may outlive static destruction at the end.
+    static auto* one = new TTimerThread;
+    return *one;
+  }
+
+  std::mutex m;
+  std::condition_variable done;  // a firing has returned
+  std::multimap<Clock::time_point, TCompareTimer*> queue;
+
+  static bool OnThread() { return onThread_; }
+
+  // With m held: the timer is served from now on.
+  void Serve(TCompareTimer& t) {
+    if (t.served_) return;
+    t.served_ = true;
+    if (users_++ == 0 && !thread_.joinable()) {
+      const uint64_t generation = ++generation_;
+      thread_ = std::thread([this, generation] { Run(generation); });
+    }
+  }
+
+  // With m held in lk: the timer is served no longer. The last one gone
+  // ends the thread (not from the thread itself, which cannot wait for
+  // its own end).
+  void Leave(TCompareTimer& t, std::unique_lock<std::mutex>& lk) {
+    if (!t.served_) return;
+    t.served_ = false;
+    if (--users_ > 0 || onThread_) return;
+    ++generation_;  // the thread ends at its next look
+    std::thread ending = std::move(thread_);
+    lk.unlock();
+    wake_.notify_all();
+    if (ending.joinable()) ending.join();
+    lk.lock();
+  }
+
+  // With m held: the timer is looked at once the clock reaches at.
+  void Queue(TCompareTimer& t, Clock::time_point at) {
+    const bool first = queue.empty() || at < queue.begin()->first;
+    t.place_ = queue.emplace(at, &t);
+    t.queued_ = true;
+    if (first) wake_.notify_one();
+  }
+
+ private:
+  void Run(uint64_t generation) {
+    onThread_ = true;
+    std::unique_lock lk(m);
+    while (generation == generation_) {
+      if (queue.empty()) {
+        wake_.wait(lk);
+        continue;
+      }
+      const auto next = queue.begin();
+      // A copy: the entry may go while the thread waits.
+      const Clock::time_point at = next->first;
+      if (at > Clock::now()) {
+        wake_.wait_until(lk, at);
+        continue;
+      }
+      TCompareTimer* t = next->second;
+      queue.erase(next);
+      t->queued_ = false;
+      t->Visit(lk);
+    }
+  }
+
+  std::condition_variable wake_;
+  std::thread thread_;
+  int users_ = 0;
+  uint64_t generation_ = 0;  // a thread serves while its own is current
+  static thread_local bool onThread_;
+};
+
+thread_local bool TTimerThread::onThread_ = false;
+
 // -------------------------------------------------------------- TCompareTimer
 
 TCompareTimer::TCompareTimer(TVirtualTickcount64* counter) {
@@ -50,118 +137,131 @@ TCompareTimer::~TCompareTimer() {
   Terminate();
 }
 
+void TCompareTimer::Dequeue() {
+  if (!queued_) return;
+  TTimerThread::Get().queue.erase(place_);
+  queued_ = false;
+}
+
+void TCompareTimer::QueueNow() {
+  // A timer in its firing is queued again by the thread once it returns.
+  if (terminated_ || !enabled_.load() || inTick_) return;
+  Dequeue();
+  TTimerThread::Get().Queue(*this, TTimerThread::Clock::now());
+}
+
 void TCompareTimer::RequestTerminate() {
-  Wake([this] { terminated_ = true; });
+  std::lock_guard lk(TTimerThread::Get().m);
+  terminated_ = true;
+  running_ = false;
+  Dequeue();
 }
 
 void TCompareTimer::Terminate() {
-  RequestTerminate();
-  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  TTimerThread& th = TTimerThread::Get();
+  std::unique_lock lk(th.m);
+  terminated_ = true;
+  running_ = false;
+  Dequeue();
+  if (inTick_ && TTimerThread::OnThread()) return;  // from OnTimer: cannot wait
+  th.done.wait(lk, [this] { return !inTick_; });
+  th.Leave(*this, lk);
 }
 
 void TCompareTimer::SetInterval(int32_t ms) {
-  Wake([this, ms] { interval_.store(ms); });
-}
-
-template <class F>
-void TCompareTimer::Wake(F&& change) {
-  // Changed under the lock the thread sleeps on, so the change cannot slip
-  // in between its test and its sleep: the thread sees it at once.
-  {
-    std::lock_guard lk(m_);
-    change();
-  }
-  cv_.notify_all();
+  std::lock_guard lk(TTimerThread::Get().m);
+  interval_.store(ms);
+  QueueNow();  // a shorter interval may be due at once
 }
 
 void TCompareTimer::SetOnTimer(TTimerEvent handler) {
-  std::lock_guard lk(m_);
+  std::lock_guard lk(TTimerThread::Get().m);
   onTimer_ = handler ? std::move(handler) : TTimerEvent(&TCompareTimer::IdleTimer);
 }
 
 void TCompareTimer::SetEnabled(bool on) {
-  Wake([this, on] {
-    enabled_.store(on);
-    // Started under the lock it first takes: it sees every field as set.
-    if (on && !terminated_ && !thread_.joinable()) thread_ = std::thread([this] { Execute(); });
-  });
+  TTimerThread& th = TTimerThread::Get();
+  std::lock_guard lk(th.m);
+  if (on == enabled_.load() || terminated_) {
+    enabled_.store(on && !terminated_);
+    return;
+  }
+  enabled_.store(on);
+  if (on) {
+    th.Serve(*this);
+    QueueNow();
+    return;
+  }
+  Dequeue();
+  // Disabled: the elapsed time is kept for the next enabling.
+  if (running_) {
+    saved_ = counter_->GetTickCount64() - start_;
+    running_ = false;
+  }
 }
 
 void TCompareTimer::DisableAndWait() {
-  // Disabled already (many timers told first, then waited for): the thread
-  // was woken then, and is not woken again.
-  if (enabled_.load()) Wake([this] { enabled_.store(false); });
-  if (thread_.get_id() == std::this_thread::get_id()) return;  // from OnTimer: cannot wait
-  std::unique_lock lk(m_);
-  cv_.wait(lk, [this] { return !inTick_; });
+  SetEnabled(false);
+  TTimerThread& th = TTimerThread::Get();
+  std::unique_lock lk(th.m);
+  if (inTick_ && TTimerThread::OnThread()) return;  // from OnTimer: cannot wait
+  th.done.wait(lk, [this] { return !inTick_; });
 }
 
 void TCompareTimer::Restart() {
-  Wake([this] {
-    const uint64_t now = counter_->GetTickCount64();
-    saved_ = 0;
-    due_ = now;
-    start_ = now;
-  });
+  std::lock_guard lk(TTimerThread::Get().m);
+  const uint64_t now = counter_->GetTickCount64();
+  saved_ = 0;
+  due_ = now;
+  start_ = now;
+  QueueNow();  // the next firing is one Interval from now
 }
 
 bool TCompareTimer::Running() {
-  std::lock_guard lk(m_);
+  std::lock_guard lk(TTimerThread::Get().m);
   return running_;
 }
 
-void TCompareTimer::Execute() {
-  std::unique_lock lk(m_);
-  while (!terminated_) {
-    // 1. Idle until enabled: every change comes with a wake-up.
-    if (!enabled_.load()) {
-      cv_.wait(lk, [this] { return terminated_ || enabled_.load(); });
-      continue;
-    }
-    // 2. Becoming enabled: elapsed time continues where the last pause left it.
-    now_ = counter_->GetTickCount64();
-    due_ = now_;
-    start_ = now_ - saved_;
+void TCompareTimer::Visit(std::unique_lock<std::mutex>& lk) {
+  using Clock = TTimerThread::Clock;
+  TTimerThread& th = TTimerThread::Get();
+  if (terminated_ || !enabled_.load()) return;
+  uint64_t now = counter_->GetTickCount64();
+  // Becoming enabled: elapsed time continues where the last pause left it.
+  if (!running_) {
+    due_ = now;
+    start_ = now - saved_;
     running_ = true;
-    // 3. Enabled.
-    while (!terminated_ && enabled_.load()) {
-      now_ = counter_->GetTickCount64();
-      const int32_t interval = interval_.load();
-      // Due may be ahead of Now right after a Restart on another thread.
-      const int64_t delta = static_cast<int64_t>(now_ - due_);
-      if (interval < 1 || delta < interval) {
-        // Asleep until the firing is due, not polling: hundreds of timers
-        // (a chart each) would otherwise wake thousands of times a second.
-        // A counter that is not the clock (a test's) is read again after
-        // MaxSleepMs at most; a change of the interval, a restart or a
-        // disabling wakes it at once.
-        const int64_t due = interval < 1 ? MaxSleepMs : interval - delta;
-        const int64_t most = interval >= 1 && counter_->OnSystemClock() ? due : MaxSleepMs;
-        cv_.wait_for(lk, std::chrono::milliseconds(std::clamp<int64_t>(due, 1, most)));
-        continue;
-      }
-      due_ += static_cast<uint64_t>(interval);  // no drift; late firings catch up
-      const uint64_t elapsed = now_ - start_;
-      TTimerEvent handler = onTimer_;
-      // Set in the same lock hold as the enabled test above, so a
-      // DisableAndWait either prevents this firing or waits for it.
-      inTick_ = true;
-      lk.unlock();
-      try {
-        handler(elapsed);
-      } catch (...) {
-        // The handler owns its errors; the timer lives on.
-      }
-      lk.lock();
-      inTick_ = false;
-      cv_.notify_all();
-    }
-    // 4. Becoming disabled: keep the elapsed time for the next enabling.
-    if (running_) {
-      saved_ = counter_->GetTickCount64() - start_;
-      running_ = false;
-    }
   }
+  const int32_t interval = interval_.load();
+  // Due may be ahead of Now right after a Restart on another thread.
+  const int64_t delta = static_cast<int64_t>(now - due_);
+  if (interval < 1 || delta < interval) {
+    // Looked at again when the firing is due, not polled: ten thousand
+    // timers would otherwise wake the thread all the time. A counter that
+    // is not the clock (a test's) is read again after MaxSleepMs at most.
+    const int64_t wait = interval < 1 ? MaxSleepMs : interval - delta;
+    const int64_t most = interval >= 1 && counter_->OnSystemClock() ? wait : MaxSleepMs;
+    th.Queue(*this, Clock::now() + std::chrono::milliseconds(std::clamp<int64_t>(wait, 1, most)));
+    return;
+  }
+  due_ += static_cast<uint64_t>(interval);  // no drift; late firings catch up
+  const uint64_t elapsed = now - start_;
+  const TTimerEvent handler = onTimer_;
+  // Set in the same lock hold as the enabled test above, so a
+  // DisableAndWait either prevents this firing or waits for it.
+  inTick_ = true;
+  lk.unlock();
+  try {
+    handler(elapsed);
+  } catch (...) {
+    // The handler owns its errors; the timer lives on.
+  }
+  lk.lock();
+  inTick_ = false;
+  th.done.notify_all();
+  // Looked at again at once: a late timer catches up firing after firing.
+  QueueNow();
 }
 
 }  // namespace qx

@@ -5,21 +5,27 @@
 // bits; tests inject their own 32-bit source. The wrap rule itself is the
 // small lock-free class TTickExtender64 so it can be tested alone.
 //
-// TCompareTimer is a thread that calls OnTimer every Interval ms measured on a
-// TVirtualTickcount64, passing the running time since it was (re)started,
-// pauses excluded. It is joined on destruction (or by Terminate()).
+// TCompareTimer calls OnTimer every Interval ms measured on a
+// TVirtualTickcount64, on a thread apart from the GUI's, passing the running
+// time since it was (re)started, pauses excluded. All timers share one such
+// thread: their handlers take the hub's receive lock in turn anyway, and
+// ten thousand charts with a thread each spent the machine on waking one
+// another at that lock. The thread comes with the first timer enabled and
+// goes with the last timer freed.
 //
 // Safety rules: an Interval below 1 never fires (it would otherwise fire
 // without end); an exception thrown by OnTimer is swallowed so the
-// thread lives on; all timer state is guarded by a mutex, so Restart,
-// SetEnabled, SetInterval and SetOnTimer may be called from any thread at any
-// time.
+// timers live on; all timer state is guarded by the timers' mutex, so
+// Restart, SetEnabled, SetInterval and SetOnTimer may be called from any
+// thread at any time.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -76,14 +82,13 @@ extern TVirtualTickcount64* VirtualTickCounter;
 
 class TCompareTimer {
  public:
-  // Elapsed: ms since (re)start, pauses excluded. Runs on the timer thread.
+  // Elapsed: ms since (re)start, pauses excluded. Runs on the timers' thread.
   using TTimerEvent = std::function<void(uint64_t elapsed)>;
 
-  // Disabled, with the idle handler. The thread starts at the first
-  // enabling: a timer never enabled (a time chart on a panel never
-  // connected) costs no thread. counter: the tick counter to measure on;
-  // null = VirtualTickCounter when set, else a counter of the timer's own.
-  // The counter must outlive the timer.
+  // Disabled, with the idle handler. A timer never enabled (a time chart on
+  // a panel never connected) costs no thread. counter: the tick counter to
+  // measure on; null = VirtualTickCounter when set, else a counter of the
+  // timer's own. The counter must outlive the timer.
   explicit TCompareTimer(TVirtualTickcount64* counter = nullptr);
   ~TCompareTimer();  // Terminate()
   TCompareTimer(const TCompareTimer&) = delete;
@@ -102,45 +107,47 @@ class TCompareTimer {
   void DisableAndWait();
   // Saved := 0; Due and Start := now: elapsed time starts again from 0.
   void Restart();
-  // True while the thread is in its enabled loop (it has taken Start and Due
-  // after the last enabling and not yet noticed a disabling).
+  // True while the timer runs: it has taken Start and Due after the last
+  // enabling and has not been disabled since.
   bool Running();
-  // Asks the thread to end and joins it; idempotent. Must not be called from
-  // OnTimer itself.
+  // Ends the timer for good and waits for a firing in progress; idempotent.
+  // Afterwards OnTimer never runs again. Must not be called from OnTimer
+  // itself.
   void Terminate();
-  // Asks the thread to end without waiting for it: many timers told first
-  // end side by side, and their Terminate() then finds them ended.
+  // Ends the timer for good without waiting for a firing in progress: many
+  // timers told first, and their Terminate() then waits for none.
   void RequestTerminate();
 
   static void IdleTimer(uint64_t /*elapsed*/) {}
 
-  // The longest the thread sleeps between two looks at an injected counter
+  // The longest the thread waits between two looks at an injected counter
   // while enabled.
   static constexpr int32_t MaxSleepMs = 100;
 
  private:
-  void Execute();
-  // Runs change under the thread's lock and wakes the thread.
-  template <class F>
-  void Wake(F&& change);
+  friend class TTimerThread;
+  // On the timers' thread with their lock held: fires the timer if due
+  // (the lock let go around the handler) and queues its next look.
+  void Visit(std::unique_lock<std::mutex>& lk);
+  void QueueNow();
+  void Dequeue();
 
   std::unique_ptr<TVirtualTickcount64> ownCounter_;
   TVirtualTickcount64* counter_;
   std::atomic<int32_t> interval_{1000};
   std::atomic<bool> enabled_{false};
 
-  std::mutex m_;  // guards everything below
-  std::condition_variable cv_;
+  // Guarded by the timers' one mutex.
   bool terminated_ = false;
-  bool running_ = false;  // thread's view: it is in the enabled loop
-  bool inTick_ = false;   // OnTimer is running (set and cleared under m_)
+  bool served_ = false;   // counted among the thread's timers
+  bool queued_ = false;   // waits in the thread's queue
+  bool running_ = false;  // Start and Due taken since the last enabling
+  bool inTick_ = false;   // OnTimer is running
   TTimerEvent onTimer_;
   uint64_t start_ = 0;
   uint64_t due_ = 0;
-  uint64_t now_ = 0;
   uint64_t saved_ = 0;
-
-  std::thread thread_;  // set once, under m_, by the first enabling
+  std::multimap<std::chrono::steady_clock::time_point, TCompareTimer*>::iterator place_;
 };
 
 }  // namespace qx

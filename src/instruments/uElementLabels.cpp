@@ -293,6 +293,12 @@ void TElementText::UseElementFont(const QWidget& element, int pointSize) {
   Forget();
 }
 
+bool TElementText::SetColor(const QColor& color) {
+  if (color == color_) return false;
+  color_ = color;
+  return true;
+}
+
 bool TElementText::SetAlignment(Qt::Alignment alignment) {
   if (alignment == alignment_) return false;
   alignment_ = alignment;

@@ -189,6 +189,10 @@ class TElementText {
   // The element's own font and text colour, as a label given an empty font;
   // with a point size, that size.
   void UseElementFont(const QWidget& element, int pointSize = 0);
+  // The text's own colour; an invalid one: the element's text colour.
+  // False when unchanged.
+  bool SetColor(const QColor& color);
+  const QColor& Color() const { return color_; }
   // False when unchanged.
   bool SetAlignment(Qt::Alignment alignment);
   // A hidden text is not drawn. False when unchanged.

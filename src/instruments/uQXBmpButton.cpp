@@ -89,20 +89,27 @@ void TBmpLabel::leaveEvent(QEvent*) {
   emit MouseLeave();
 }
 
-void LoadFace(TBmpImage& image, const std::string& fileName, const char* builtIn) {
+QImage ReadFaceFile(QWidget* element, int32_t problemSlot, const std::string& fileName) {
+  auto* owner = qobject_cast<TQXElement*>(element);
   if (fileName.empty()) {
-    if (auto* owner = qobject_cast<TQXElement*>(image.parentWidget()))
-      owner->SetFileProblem(static_cast<int32_t>(owner->children().indexOf(&image)), {});
-    image.SetPicture(BuiltInPicture(builtIn));
-    return;
+    if (owner) owner->SetFileProblem(problemSlot, {});
+    return {};
   }
   const std::string path = AbsoluteFileName(FileLoad ? FileLoad->ProjectPath : "", fileName);
   QString problem;
-  const QImage picture = LoadPictureFile(path, problem);
-  if (!picture.isNull()) image.SetPicture(picture);
-  // A refused file (no plain file) is named on the element, one slot a face.
-  if (auto* owner = qobject_cast<TQXElement*>(image.parentWidget()))
-    owner->SetFileProblem(static_cast<int32_t>(owner->children().indexOf(&image)), problem);
+  QImage picture = LoadPictureFile(path, problem);
+  if (owner) owner->SetFileProblem(problemSlot, problem);
+  return picture;
+}
+
+void LoadFace(TBmpImage& image, const std::string& fileName, const char* builtIn) {
+  QWidget* element = image.parentWidget();
+  const auto slot = static_cast<int32_t>(element->children().indexOf(&image));
+  const QImage picture = ReadFaceFile(element, slot, fileName);
+  if (fileName.empty())
+    image.SetPicture(BuiltInPicture(builtIn));
+  else if (!picture.isNull())
+    image.SetPicture(picture);
 }
 
 // ---- TQXBmpButton ---------------------------------------------------------------
@@ -119,11 +126,6 @@ TQXBmpButton::TQXBmpButton(QWidget* owner) : TQXAnimElement(owner) {
   KeySet = ClassSet;
   Denom = Tr("uqxbmpbutton.sbmpbutname", "Taster").toStdString();
   SetBckGndColor(0x707070);
-  up_ = new TBmpImage(this);
-  down_ = new TBmpImage(this);
-  over_ = new TBmpImage(this);
-  down_->hide();
-  over_->hide();
   label_ = new TBmpLabel(this);
   label_->show();  // children made after the element was shown start hidden
   connect(label_, &TBmpLabel::Clicked, this, [this] { ImageClick(); });
@@ -142,14 +144,52 @@ TQXBmpButton* TQXBmpButton::ElemCreate() {
   return new TQXBmpButton(CurrentCanvas());
 }
 
+namespace {
+const char* const kBuiltInFace[] = {"QXBmpButtonUp", "QXBmpButtonDown", "QXBmpButtonOver"};
+}  // namespace
+
+QImage TQXBmpButton::FacePicture(int32_t face) const {
+  if (face < kFaceUp || face > kFaceOver) return {};
+  const QImage& own = faces_[face];
+  return own.isNull() ? BuiltInPicture(kBuiltInFace[face]) : own;
+}
+
+int32_t TQXBmpButton::ShownFace() const {
+  return shownFace_;
+}
+
+void TQXBmpButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  PaintFrame(p);
+  // As a child of the inner area's size drew it: at its top left, cut to it.
+  const QImage picture = FacePicture(shownFace_);
+  const QRect part = QRect(QPoint(0, 0), faceRect_.size()).intersected(picture.rect());
+  if (!part.isEmpty()) p.drawImage(faceRect_.topLeft(), picture, part);
+}
+
+void TQXBmpButton::LoadFaceFile(int32_t face, const std::string& fileName) {
+  // A file that cannot be read leaves the picture as it was.
+  QImage picture = ReadFaceFile(this, face, fileName);
+  if (fileName.empty())
+    faces_[face] = QImage();
+  else if (!picture.isNull())
+    faces_[face] = std::move(picture);
+  else
+    return;
+  if (face == shownFace_) update(faceRect_);
+}
+
 void TQXBmpButton::PanelResize() {
   const int f = FrameWidth;
-  const QSize pic = up_->Picture.size();
+  const QSize pic = FacePicture(kFaceUp).size();
   resize(pic.width() + 2 * f, pic.height() + 2 * f);
   const QRect inner(f, f, pic.width(), pic.height());
-  for (QWidget* w : {static_cast<QWidget*>(up_), static_cast<QWidget*>(down_),
-                     static_cast<QWidget*>(over_), static_cast<QWidget*>(label_)})
-    w->setGeometry(inner);
+  if (inner != faceRect_) {
+    update(faceRect_);
+    faceRect_ = inner;
+    update(faceRect_);
+  }
+  label_->setGeometry(inner);
   label_->raise();
 }
 
@@ -158,18 +198,18 @@ void TQXBmpButton::UpdateCaption() {
 }
 
 void TQXBmpButton::LoadImage1() {
-  LoadFace(*up_, FileUp, "QXBmpButtonUp");
+  LoadFaceFile(kFaceUp, FileUp);
   UpdateImageFlags();
   PanelResize();
 }
 
 void TQXBmpButton::LoadImage2() {
-  LoadFace(*down_, FileDown, "QXBmpButtonDown");
+  LoadFaceFile(kFaceDown, FileDown);
   UpdateImageFlags();
 }
 
 void TQXBmpButton::LoadImage3() {
-  LoadFace(*over_, FileOver, "QXBmpButtonOver");
+  LoadFaceFile(kFaceOver, FileOver);
   UpdateImageFlags();
 }
 
@@ -183,9 +223,10 @@ void TQXBmpButton::UpdateImageFlags() {
 void TQXBmpButton::UpdateFace() {
   const bool showDown = MouseIsDown && HasDownFace;
   const bool showOver = !showDown && MouseInside && HasOverFace;
-  down_->setVisible(showDown);
-  over_->setVisible(showOver);
-  up_->setVisible(!showDown && !showOver);
+  const int32_t face = showDown ? kFaceDown : showOver ? kFaceOver : kFaceUp;
+  if (face == shownFace_) return;
+  shownFace_ = face;
+  update(faceRect_);
 }
 
 void TQXBmpButton::ImageClick() {

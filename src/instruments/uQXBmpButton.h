@@ -70,11 +70,18 @@ class TBmpLabel : public QLabel {
 // (a name without directory lies in the project directory). A file that
 // cannot be read leaves the image as it was, silently.
 void LoadFace(TBmpImage& image, const std::string& fileName, const char* builtIn);
+// The picture of a face's own file (a name without directory lies in the
+// project directory), null when it cannot be read. A refused file (no plain
+// file) is named on the element, one slot a face; an empty name reads
+// nothing and clears the slot.
+QImage ReadFaceFile(QWidget* element, int32_t problemSlot, const std::string& fileName);
 
 class TQXBmpButton : public TQXAnimElement {
   Q_OBJECT
 
  public:
+  enum : int32_t { kFaceUp = 0, kFaceDown = 1, kFaceOver = 2 };
+
   explicit TQXBmpButton(QWidget* owner);
   static TQXBmpButton* ElemCreate();
   static void InitFileSet(TFLSetList& sets);
@@ -120,9 +127,12 @@ class TQXBmpButton : public TQXAnimElement {
   TFontDesc GetFont() const;
   void SetFont(const TFontDesc& value);
 
-  TBmpImage* UpImage() const { return up_; }
-  TBmpImage* DownImage() const { return down_; }
-  TBmpImage* OverImage() const { return over_; }
+  // The picture of a face: its file's, else the built-in one.
+  QImage FacePicture(int32_t face) const;
+  // The face shown now.
+  int32_t ShownFace() const;
+  // Where the faces are drawn: the inner area, the up picture's size.
+  QRect FaceRect() const { return faceRect_; }
   TBmpLabel* CaptionLabel() const { return label_; }
 
   bool ShowSource = false;
@@ -136,12 +146,19 @@ class TQXBmpButton : public TQXAnimElement {
   bool HasOverFace = true;
   std::string FileUp, FileDown, FileOver;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   void UpdateModeRows() const;
+  void LoadFaceFile(int32_t face, const std::string& fileName);
 
-  TBmpImage* up_;
-  TBmpImage* down_;
-  TBmpImage* over_;
+  // The faces are drawn by the button under its caption, not by a child
+  // each: a child costs its making, show, polish and paint, a panel of
+  // thousands at a time. Null: the built-in picture.
+  QImage faces_[3];
+  QRect faceRect_;
+  int32_t shownFace_ = kFaceUp;
   TBmpLabel* label_;
   TColor fontColor_ = 0;
 };

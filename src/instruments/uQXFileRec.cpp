@@ -123,7 +123,10 @@ const QPixmap& FileRecPicture() {
 
 // ---- element ------------------------------------------------------------------------
 
-TQXFileRec::TQXFileRec(QWidget* owner) : TQXElement(owner) {
+TQXFileRec::TQXFileRec(QWidget* owner)
+    : TQXElement(owner),
+      caption_(*this, Qt::AlignLeft | Qt::AlignVCenter, false, true),
+      file_(*this, Qt::AlignLeft | Qt::AlignVCenter, false, true) {
   ClassId = 10;
   TypeName = "QXFileRec";
   ChannelRole = RoleNumberOrTextIn;
@@ -144,19 +147,10 @@ TQXFileRec::TQXFileRec(QWidget* owner) : TQXElement(owner) {
   RowBuffer.OnOverflow = [](TBufferBase&) {
     if (LossNotify) LossNotify->RecvLossEvent();
   };
-  icon_ = new QLabel(this);
-  icon_->setPixmap(FileRecPicture());
-  icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  icon_->setGeometry(0, 0, 20, 24);
-  icon_->show();
-  caption_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
-  file_ = MakeElementLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
-  for (QLabel* l : {caption_, file_}) {
-    l->setFont(QFont());
-    l->setTextFormat(Qt::PlainText);
-  }
-  caption_->setGeometry(28, 0, 0, 20);
-  file_->setGeometry(3, 20, 0, 20);
+  // The element's font, plain text.
+  for (TElementText* t : {&caption_, &file_}) t->UseElementFont(*this);
+  caption_.SetGeometry(QRect(28, 0, 0, 20));
+  file_.SetGeometry(QRect(3, 20, 0, 20));
   resize(160, 40);
   PanelResize();
   UpdateCaption();
@@ -180,6 +174,15 @@ TQXElement* TQXFileRec::Column(int32_t n) const {
     c->Active = k <= GetChannelQty();
   }
   return Channels[static_cast<size_t>(n - 1)];
+}
+
+void TQXFileRec::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  PaintFrame(p);
+  PaintElementPicture(p, *this, IconRect(), FileRecPicture());
+  const QPalette pal = TElementText::Palette(*this);
+  caption_.Paint(p, *this, pal);
+  file_.Paint(p, *this, pal);
 }
 
 TQXFileRec* TQXFileRec::ElemCreate() {
@@ -382,13 +385,13 @@ void TQXFileRec::UpdateCaption() {
     c += '=';
     c += Source;
   }
-  caption_->setText(QString::fromStdString(c));
+  SetElementText(*this, caption_, QString::fromStdString(c));
 }
 
 void TQXFileRec::PanelResize() {
   const int w = std::max(0, width() - 3);
-  caption_->resize(w, 20);
-  file_->resize(w, 20);
+  SetElementTextGeometry(*this, caption_, QRect(caption_.x(), caption_.y(), w, 20));
+  SetElementTextGeometry(*this, file_, QRect(file_.x(), file_.y(), w, 20));
   if (fileError_.isEmpty())
     ShowFileName();
   else
@@ -398,22 +401,22 @@ void TQXFileRec::PanelResize() {
 void TQXFileRec::ShowFileName() {
   fileError_.clear();
   const QString text = ShownText(FileName, true);
-  file_->setText(text);
-  file_->setPalette(QPalette());
+  SetElementText(*this, file_, text);
   // A long name keeps its end in sight.
-  const bool wide = TextWidthOf(text, file_->font()) > file_->width();
-  file_->setAlignment((wide ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+  const bool wide = TextWidthOf(text, file_.font()) > file_.width();
+  const bool changed = file_.SetColor(QColor());
+  if (file_.SetAlignment((wide ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter) || changed)
+    update(file_.geometry());
 }
 
 void TQXFileRec::ShowFileError(const QString& text) {
   fileError_ = text;
   // The message stays whole; the path gives way at its start.
-  file_->setText(PrefixedElidedText(text, ShownText(FullFileName, true), file_->font(),
-                                    file_->contentsRect().width()));
-  QPalette pal = file_->palette();
-  pal.setColor(QPalette::WindowText, ColorToQColor(kFailedColor));
-  file_->setPalette(pal);
-  file_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  SetElementText(
+      *this, file_,
+      PrefixedElidedText(text, ShownText(FullFileName, true), file_.font(), file_.width()));
+  const bool changed = file_.SetColor(ColorToQColor(kFailedColor));
+  if (file_.SetAlignment(Qt::AlignLeft | Qt::AlignVCenter) || changed) update(file_.geometry());
 }
 
 void TQXFileRec::SetChannelQty(int32_t value) {

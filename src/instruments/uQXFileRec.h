@@ -5,7 +5,6 @@
 // a double buffer and written by the GUI thread at the display tick.
 #pragma once
 
-#include <QLabel>
 #include <QPixmap>
 #include <QPointer>
 #include <array>
@@ -18,6 +17,7 @@
 #include "editing/uQXControls.h"
 #include "foundation/uBuffer.h"
 #include "foundation/uPlainFile.h"
+#include "instruments/uElementLabels.h"
 
 namespace qx {
 
@@ -106,8 +106,10 @@ class TQXFileRec : public TQXElement {
   bool GetHideInRun() const { return HideInRun; }
   void SetHideInRun(bool value) { HideInRun = value; }
 
-  QLabel* CaptionLabel() const { return caption_; }
-  QLabel* FileLabel() const { return file_; }
+  const TElementText* CaptionLabel() const { return &caption_; }
+  const TElementText* FileLabel() const { return &file_; }
+  // Where the recorder's picture stands.
+  static QRect IconRect() { return QRect(0, 0, 20, 24); }
   // Whether the current run records (the file opened).
   bool Recording() const { return recording_.load(); }
   // The columns may be recorded: decided at the end of each compile run.
@@ -130,6 +132,9 @@ class TQXFileRec : public TQXElement {
   // set before a run, called by port threads.
   std::function<uint64_t()> Tick = RecordTick;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   bool OpenFile(bool append);
   void CloseFile();
@@ -138,9 +143,10 @@ class TQXFileRec : public TQXElement {
   bool AllColumnsEmpty() const;
   bool AllColumnsGood() const;
 
-  QLabel* icon_;
-  QLabel* caption_;
-  QLabel* file_;
+  // Painted by the recorder: child labels cost their making, show, polish
+  // and paint, a panel of thousands at a time.
+  TElementText caption_;
+  TElementText file_;
   std::FILE* file_handle_ = nullptr;
   TPlainFileStatus openStatus_ = TPlainFileStatus::Ok;
   std::atomic<int32_t> channelQty_{1};

@@ -1,7 +1,10 @@
 #include "shell/uInit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "channels/uComPort.h"
@@ -315,14 +318,17 @@ void SecondInit(const std::vector<std::string>* args) {
 }
 
 void GlobalCloseQuery() {
+  GlobalEndRun();
+  TSettingLoad::SaveSettings();
+}
+
+void GlobalEndRun() {
   // A load in progress stops: the program ends once it has returned.
   if (FormLoadSave) FormLoadSave->Cancel();
-  // The program ends: the instruments' threads are told to end before the
-  // run stops, woken once and not once to stop and again to end, and end
-  // side by side while the window closes.
+  // The instruments' threads are told to end before the run stops, woken
+  // once and not once to stop and again to end.
   TQXElement::ForEach([](TQXElement& e) { e.PrepareDestroy(); });
   if (Terminal) Terminal->Disconnect();
-  TSettingLoad::SaveSettings();
 }
 
 void GlobalFree() {
@@ -388,21 +394,26 @@ void GlobalFree() {
 
 int ProgramMain(int argc, char** argv) {
   QApplication::setApplicationName("Quillex");
-  QApplication app(argc, argv);
+  auto app = std::make_unique<QApplication>(argc, argv);
   // The task bar and the window list match the window to its desktop entry
   // (and its icon; the main window sets the program's own).
   QGuiApplication::setDesktopFileName(QStringLiteral("quillex"));
   InstallQtSystemColors();
   InstallDefaultFont();
-  int rc = 0;
-  {
-    TMainForm form;
-    GlobalInit(form);
-    form.show();
-    rc = app.exec();
-    GlobalFree();
-  }
-  return rc;
+  auto* form = new TMainForm;  // never freed: see below
+  GlobalInit(*form);
+  form->show();
+  const int rc = app->exec();
+  GlobalEndRun();
+  // Nothing is left that reaches beyond the process: the run is over (ports
+  // closed, records written and closed), the settings are written. The
+  // system takes the panel's memory and threads back at once; freeing them
+  // an object at a time took seconds with thousands of instruments. Only
+  // what the clipboard holds needs the toolkit's own end, which hands it to
+  // the desktop.
+  if (QGuiApplication::clipboard()->ownsClipboard()) app.reset();
+  std::fflush(nullptr);
+  std::_Exit(rc);
 }
 
 }  // namespace qx

@@ -434,6 +434,41 @@ TEST(TCompareTimer, ThreadStartsAtTheFirstEnabling) {
   EXPECT_TRUE(WaitFor([&] { return ThreadCount() == before; }));
 }
 
+// Every timer is served by the one thread, each on its own schedule: twenty
+// timers of twenty intervals fire as twenty threads would have fired them.
+TEST(TCompareTimer, ManyTimersShareOneThreadEachOnItsOwnSchedule) {
+  FakeClock clk;
+  const int before = ThreadCount();
+  constexpr int kTimers = 20;
+  std::vector<Recorder> recs(kTimers);
+  std::vector<std::unique_ptr<TCompareTimer>> timers;
+  for (int i = 0; i < kTimers; ++i) {
+    timers.push_back(std::make_unique<TCompareTimer>(&clk.counter));
+    timers.back()->SetInterval((i + 1) * 100);
+    timers.back()->SetOnTimer([&recs, i](uint64_t e) { recs[static_cast<size_t>(i)].Add(e); });
+    EnableAndWait(*timers.back());
+  }
+  EXPECT_EQ(ThreadCount(), before + 1);
+  const auto firedAsDue = [&](uint64_t now) {
+    for (int i = 0; i < kTimers; ++i) {
+      const uint64_t interval = static_cast<uint64_t>(i + 1) * 100;
+      if (recs[static_cast<size_t>(i)].Count() != now / interval) return false;
+    }
+    return true;
+  };
+  for (uint64_t now = 100; now <= 1200; now += 100) {
+    clk.Advance(100);
+    ASSERT_TRUE(WaitFor([&] { return firedAsDue(now); })) << "at " << now;
+  }
+  for (int i = 0; i < kTimers; ++i) {
+    const std::vector<uint64_t> got = recs[static_cast<size_t>(i)].Get();
+    for (size_t k = 0; k < got.size(); ++k)
+      EXPECT_EQ(got[k], (k + 1) * static_cast<uint64_t>(i + 1) * 100) << "timer " << i;
+  }
+  timers.clear();
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == before; }));
+}
+
 TEST(TCompareTimer, TerminateIsIdempotentAndFinal) {
   TVirtualTickcount64 counter;
   std::atomic<int> calls{0};

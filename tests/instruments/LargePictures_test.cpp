@@ -107,7 +107,7 @@ TEST_F(LargePictures, PictureElementReadsThePictureAtItsDrawnSize) {
   ASSERT_TRUE(im->HasPicture());
   EXPECT_TRUE(p->FileProblem().isEmpty());
   EXPECT_EQ(im->OwnSize, QSize(7000, 7000));
-  EXPECT_LT(im->Picture.width(), 7000);  // not decoded whole
+  EXPECT_LT(im->Picture.width(), 7000);   // not decoded whole
   EXPECT_EQ(p->size(), QSize(200, 200));  // fixed width, square picture
   EXPECT_EQ(im->DrawRect(), QRect(0, 0, 188, 188));
 
@@ -144,8 +144,8 @@ TEST_F(LargePictures, BitmapButtonReadsThePictureAtItsOwnSize) {
   auto* b = TQXBmpButton::ElemCreate();
   b->SetFileUp(HugePng());
   EXPECT_TRUE(b->FileProblem().isEmpty());
-  EXPECT_EQ(b->UpImage()->Picture.size(), QSize(7000, 7000));
-  EXPECT_EQ(b->UpImage()->Picture.pixel(0, 0), kFill);
+  EXPECT_EQ(b->FacePicture(TQXBmpButton::kFaceUp).size(), QSize(7000, 7000));
+  EXPECT_EQ(b->FacePicture(TQXBmpButton::kFaceUp).pixel(0, 0), kFill);
   delete b;
 }
 

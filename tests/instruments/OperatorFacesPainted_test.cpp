@@ -1,18 +1,20 @@
-// The clock, the I/O channel, the beeper, the lookup table and the tray
-// icon paint their captions and pictures themselves: pixel for pixel as the
-// child labels they had showed them, each with its font, alignment, cut and
-// stacking.
+// The clock, the I/O channel, the beeper, the lookup table, the tray icon
+// and the recorder paint their captions and pictures themselves: pixel for
+// pixel as the child labels they had showed them, each with its font,
+// alignment, cut, colour and stacking.
 #include <QImage>
 #include <QLabel>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "foundation/drawing/uGraphicsUtilQt.h"
 #include "gui_support/AppFixture.h"
 #include "gui_support/ImageColours.h"
 #include "instruments/uElementLabels.h"
 #include "instruments/uQXBeep.h"
 #include "instruments/uQXClock.h"
+#include "instruments/uQXFileRec.h"
 #include "instruments/uQXInOut.h"
 #include "instruments/uQXLUT.h"
 #include "instruments/uQXTrayIcon.h"
@@ -37,6 +39,7 @@ struct TPart {
   bool Cut = false;  // cut with an ellipsis at its right end
   QRect PictureRect;
   const QPixmap* Picture = nullptr;
+  QColor Color = QColor();  // invalid: the element's text colour
 };
 
 // The element with its background and frame only, and real labels where it
@@ -64,6 +67,11 @@ class TLabelled : public Element {
         l->setFont(f);
       }
       l->setTextFormat(Qt::PlainText);
+      if (p.Color.isValid()) {
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, p.Color);
+        l->setPalette(pal);
+      }
       l->setText(p.Text->text());
       l->setGeometry(p.Text->geometry());
       l->setVisible(!p.Text->isHidden());
@@ -241,6 +249,51 @@ TEST_F(OperatorFacesTest, TrayIconLooksAsWithLabels) {
        }},
   };
   for (const Case& c : cases) ExpectSameLook<TQXTrayIcon>(c.what, c.setup, parts);
+}
+
+TEST_F(OperatorFacesTest, RecorderLooksAsWithLabels) {
+  const auto parts = [](const TQXFileRec& r) {
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    const TElementText* file = r.FileLabel();
+    // A run was prepared and its file did not open: the failure colour.
+    const bool failed = !r.FullFileName.empty() && !r.Started;
+    return std::vector<TPart>{{nullptr, {}, {}, false, TQXFileRec::IconRect(), &FileRecPicture()},
+                              {r.CaptionLabel(), left},
+                              {file,
+                               file->Alignment(),
+                               TFontKind::Element,
+                               false,
+                               {},
+                               nullptr,
+                               failed ? ColorToQColor(kFailedColor) : QColor()}};
+  };
+  struct Case {
+    const char* what;
+    std::function<void(TQXFileRec&)> setup;
+  };
+  const Case cases[] = {
+      {"new", [](TQXFileRec&) {}},
+      {"formula and short file",
+       [](TQXFileRec& r) {
+         r.SetSource("#1*2");
+         r.SetFileName("werte.csv");
+       }},
+      {"long file shows its end",
+       [](TQXFileRec& r) { r.SetFileName("/ein/sehr/langer/pfad/zu/den/aufzeichnungen.dat"); }},
+      {"file that does not open, in the failure colour",
+       [](TQXFileRec& r) {
+         r.SetFileName("/no-such-folder/below/it/x.dat");
+         r.StreamPrepare();
+         r.StreamStop();
+       }},
+      {"name hidden, narrow",
+       [](TQXFileRec& r) {
+         r.SetShowDenom(false);
+         r.SetSource("#3");
+         r.resize(60, r.height());
+       }},
+  };
+  for (const Case& c : cases) ExpectSameLook<TQXFileRec>(c.what, c.setup, parts);
 }
 
 }  // namespace

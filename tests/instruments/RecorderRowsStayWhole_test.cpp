@@ -70,6 +70,12 @@ TEST_F(RecorderRows, ALineBreakInATextIsWrittenAsABlank) {
   EXPECT_EQ(Rows(), expect);
 }
 
+// The colour the file line is drawn in.
+QColor FileLineColour(const TQXFileRec& r) {
+  const QColor own = r.FileLabel()->Color();
+  return own.isValid() ? own : r.palette().color(QPalette::WindowText);
+}
+
 // A column formula that does not compile stops the capture, with the compile
 // state shown or not: the file line says so in the failure colour, the file
 // gets its header and no row.
@@ -85,7 +91,7 @@ TEST_F(RecorderRows, ACaptureStoppedByAFormulaSaysSoOnTheFileLine) {
     const QString line = r->FileLabel()->text();
     EXPECT_TRUE(line.startsWith("Formelfehler: ")) << line.toStdString();
     EXPECT_TRUE(line.endsWith("record.dat")) << line.toStdString();
-    EXPECT_EQ(r->FileLabel()->palette().color(QPalette::WindowText), ColorToQColor(kFailedColor));
+    EXPECT_EQ(FileLineColour(*r), ColorToQColor(kFailedColor));
     Feed("#1F1;");
     ASSERT_TRUE(ProcessUntil([r] { return r->GetValue() == 1; }));
     Disconnect();
@@ -96,7 +102,7 @@ TEST_F(RecorderRows, ACaptureStoppedByAFormulaSaysSoOnTheFileLine) {
     r->SetColumnSource(2, "#2");
     ConnectLoopback();
     EXPECT_EQ(r->FileLabel()->text(), "record.dat");
-    EXPECT_NE(r->FileLabel()->palette().color(QPalette::WindowText), ColorToQColor(kFailedColor));
+    EXPECT_EQ(FileLineColour(*r), r->palette().color(QPalette::WindowText));
     Feed("#1F2;");
     ASSERT_TRUE(ProcessUntil([r] { return r->GetValue() == 2; }));
     Disconnect();

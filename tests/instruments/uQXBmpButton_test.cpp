@@ -4,6 +4,7 @@
 #include "instruments/uQXBmpButton.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "foundation/uFileLoader.h"
 #include "gui_support/ElementPortFixture.h"
+#include "instruments/uBuiltInPictures.h"
 #include "instruments/uQXBmpSwitch.h"
 #include "instruments/uQXButton.h"
 
@@ -64,22 +66,19 @@ class BmpTest : public test::ElementPortFixture {
 
 // Which of the button's faces shows: "up", "down" or "over".
 std::string Face(const TQXBmpButton* b) {
-  std::string f;
-  if (b->UpImage()->isVisible()) f += "up";
-  if (b->DownImage()->isVisible()) f += "down";
-  if (b->OverImage()->isVisible()) f += "over";
-  return f;
+  const char* const names[] = {"up", "down", "over"};
+  return names[b->ShownFace()];
 }
 
 TEST_F(BmpTest, ButtonBuiltInFaces) {
   auto* b = TQXBmpButton::ElemCreate();
   EXPECT_EQ(b->size(), QSize(98, 40));
-  EXPECT_EQ(b->UpImage()->Picture.size(), QSize(86, 28));
-  EXPECT_EQ(b->UpImage()->geometry(), QRect(6, 6, 86, 28));
+  EXPECT_EQ(b->FacePicture(TQXBmpButton::kFaceUp).size(), QSize(86, 28));
+  EXPECT_EQ(b->FaceRect(), QRect(6, 6, 86, 28));
   EXPECT_EQ(b->CaptionLabel()->geometry(), QRect(6, 6, 86, 28));
   EXPECT_EQ(b->CaptionLabel()->text(), "Taster");
   EXPECT_TRUE(b->CaptionLabel()->isVisible());  // it takes the mouse
-  EXPECT_NE(b->UpImage()->Picture, b->DownImage()->Picture);
+  EXPECT_NE(b->FacePicture(TQXBmpButton::kFaceUp), b->FacePicture(TQXBmpButton::kFaceDown));
   EXPECT_EQ(Face(b), "up");
   QWidget* l = b->CaptionLabel();
   Enter(l);
@@ -113,13 +112,13 @@ TEST_F(BmpTest, ButtonOwnPicturesSetTheSizeAndTheFaces) {
   b->SetFileDown(Picture("down.png", QSize(120, 50), Qt::blue));
   Mouse(l, QEvent::MouseButtonPress, Qt::LeftButton);
   EXPECT_EQ(Face(b), "down");
-  EXPECT_EQ(b->DownImage()->Picture.pixel(3, 3), QColor(Qt::blue).rgb());
+  EXPECT_EQ(b->FacePicture(TQXBmpButton::kFaceDown).pixel(3, 3), QColor(Qt::blue).rgb());
   Mouse(l, QEvent::MouseButtonRelease, Qt::LeftButton);
 
   // A missing file leaves the picture, silently.
-  const QImage before = b->UpImage()->Picture;
+  const QImage before = b->FacePicture(TQXBmpButton::kFaceUp);
   b->SetFileUp("missing.png");
-  EXPECT_EQ(b->UpImage()->Picture, before);
+  EXPECT_EQ(b->FacePicture(TQXBmpButton::kFaceUp), before);
   EXPECT_EQ(b->size(), QSize(132, 62));
   // Back to no file: the built-in picture and its size.
   b->SetFileUp("");
@@ -171,6 +170,90 @@ TEST_F(BmpTest, ButtonModesSendThroughThePort) {
   TQXBmpButton::ClassSet->SaveSet(w, *b);
   EXPECT_NE(w.Text().find("freeNumber 2,5\r\n"), std::string::npos);
   EXPECT_EQ(w.Text().find("freeText"), std::string::npos);
+}
+
+// The faces the button draws itself lie where a child of the inner area's
+// size showed them: at the inner area, under the caption, one at a time.
+TEST_F(BmpTest, ButtonFacesDrawInTheirPlace) {
+  auto* b = TQXBmpButton::ElemCreate();
+  QWidget* l = b->CaptionLabel();
+  const QRect inner = l->geometry();
+  // The background, the face, the caption centred over it.
+  auto expected = [&](const char* face) {
+    QImage img(inner.size(), QImage::Format_RGB32);
+    img.fill(ColorToQColor(0x707070));
+    QPainter p(&img);
+    p.drawImage(0, 0, BuiltInPicture(face));
+    p.setFont(l->font());
+    p.setPen(l->palette().color(QPalette::WindowText));
+    p.drawText(QRect(QPoint(0, 0), inner.size()), Qt::AlignCenter, "Taster");
+    return img;
+  };
+  auto shown = [&] { return b->grab(inner).toImage().convertToFormat(QImage::Format_RGB32); };
+  EXPECT_EQ(shown(), expected("QXBmpButtonUp"));
+  Enter(l);
+  EXPECT_EQ(shown(), expected("QXBmpButtonOver"));
+  Mouse(l, QEvent::MouseButtonPress, Qt::LeftButton);
+  EXPECT_EQ(shown(), expected("QXBmpButtonDown"));
+  Mouse(l, QEvent::MouseButtonRelease, Qt::LeftButton);
+  EXPECT_EQ(shown(), expected("QXBmpButtonOver"));
+  Leave(l);
+  EXPECT_EQ(shown(), expected("QXBmpButtonUp"));
+  // The faces differ: each was seen.
+  EXPECT_NE(expected("QXBmpButtonUp"), expected("QXBmpButtonOver"));
+  EXPECT_NE(expected("QXBmpButtonOver"), expected("QXBmpButtonDown"));
+
+  // Own pictures of other sizes than the up face's: cut to the inner area,
+  // the background around a smaller one.
+  b->SetShowDenom(false);
+  b->SetFileUp(Picture("u.png", QSize(40, 20), Qt::red));
+  b->SetFileDown(Picture("d.png", QSize(60, 30), Qt::blue));
+  b->SetFileOver(Picture("o.png", QSize(20, 10), Qt::green));
+  const QRect small = b->FaceRect();
+  EXPECT_EQ(small, QRect(6, 6, 40, 20));
+  auto ownShown = [&] { return b->grab(small).toImage().convertToFormat(QImage::Format_RGB32); };
+  auto own = [&](QColor c, QSize size) {
+    QImage img(small.size(), QImage::Format_RGB32);
+    img.fill(ColorToQColor(0x707070));
+    QPainter(&img).fillRect(QRect(QPoint(0, 0), size), c);
+    return img;
+  };
+  EXPECT_EQ(ownShown(), own(Qt::red, small.size()));
+  Enter(l);
+  EXPECT_EQ(ownShown(), own(Qt::green, QSize(20, 10)));
+  Mouse(l, QEvent::MouseButtonPress, Qt::LeftButton);
+  EXPECT_EQ(ownShown(), own(Qt::blue, small.size()));
+  Mouse(l, QEvent::MouseButtonRelease, Qt::LeftButton);
+  Leave(l);
+  EXPECT_EQ(ownShown(), own(Qt::red, small.size()));
+}
+
+// A refused picture file is named on the button until its face gets a good
+// one, whatever the other faces are given in between.
+TEST_F(BmpTest, ButtonNamesARefusedFaceFileUntilMended) {
+  ASSERT_EQ(::mkfifo(dir.filePath("pipe.png").toLocal8Bit().constData(), 0600),
+            0);  // no plain file
+  const std::string good = Picture("good.png", QSize(86, 28), Qt::green);
+  using Setter = void (TQXBmpButton::*)(const std::string&);
+  const struct {
+    const char* what;
+    Setter refused, other;
+  } cases[] = {{"down refused, over given", &TQXBmpButton::SetFileDown, &TQXBmpButton::SetFileOver},
+               {"over refused, down given", &TQXBmpButton::SetFileOver, &TQXBmpButton::SetFileDown},
+               {"up refused, over given", &TQXBmpButton::SetFileUp, &TQXBmpButton::SetFileOver}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* b = TQXBmpButton::ElemCreate();
+    (b->*c.refused)("pipe.png");
+    EXPECT_TRUE(b->FileProblem().endsWith("pipe.png")) << b->FileProblem().toStdString();
+    (b->*c.other)(good);
+    EXPECT_TRUE(b->FileProblem().endsWith("pipe.png")) << b->FileProblem().toStdString();
+    (b->*c.other)("");
+    EXPECT_TRUE(b->FileProblem().endsWith("pipe.png")) << b->FileProblem().toStdString();
+    (b->*c.refused)(good);
+    EXPECT_TRUE(b->FileProblem().isEmpty()) << b->FileProblem().toStdString();
+    delete b;
+  }
 }
 
 // ---- bitmap switch ------------------------------------------------------------------

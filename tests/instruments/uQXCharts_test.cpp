@@ -1189,10 +1189,10 @@ TEST_F(ChartTest, SamplerStressWithCurveCountChanges) {
   Disconnect();
 }
 
-// A time chart's sampling thread comes with the first run and goes with the
-// chart: a panel of charts made and never run holds none, and freeing the
-// charts after a run leaves none behind.
-TEST_F(ChartTest, SamplingThreadsComeWithARunAndGoWithTheCharts) {
+// Time charts sample on one thread, whatever their number (a thread each
+// spent the machine on their common lock): it comes with the first run and
+// goes with the charts. A panel of charts made and never run holds none.
+TEST_F(ChartTest, OneSamplingThreadComesWithARunAndGoesWithTheCharts) {
   const int before = ThreadCount();
   std::vector<QPointer<TQXTimeChart>> charts;
   for (int i = 0; i < 50; ++i) {
@@ -1201,7 +1201,6 @@ TEST_F(ChartTest, SamplingThreadsComeWithARunAndGoWithTheCharts) {
     charts.back()->SetSamplePeriod(0.01);
   }
   EXPECT_EQ(ThreadCount(), before);
-  const int idle = ThreadCount();
   ConnectLoopback();
   Feed("#3F4;");
   ASSERT_TRUE(ProcessUntil([&] {
@@ -1209,10 +1208,15 @@ TEST_F(ChartTest, SamplingThreadsComeWithARunAndGoWithTheCharts) {
     return std::all_of(charts.begin(), charts.end(),
                        [](const QPointer<TQXTimeChart>& c) { return c->PointCount(1) > 0; });
   }));
-  EXPECT_GE(ThreadCount(), idle + 50);
+  const int sampling = ThreadCount();
   Disconnect();
   for (auto& c : charts) delete c.data();
-  EXPECT_TRUE(ProcessUntil([&] { return ThreadCount() <= idle; }));
+  EXPECT_TRUE(ProcessUntil([&] { return ThreadCount() <= before; }));
+  // The same run without charts: the port's threads alone.
+  ConnectLoopback();
+  const int portOnly = ThreadCount();
+  Disconnect();
+  EXPECT_EQ(sampling, portOnly + 1);
 }
 
 // A chart freed takes every plotting object of its plot along: axes with
@@ -1275,7 +1279,7 @@ TEST_F(ChartTest, RunEndStopsAllSamplingAndFreedRunningChartsLeaveNoThreads) {
     return std::all_of(charts.begin(), charts.end(),
                        [](const TQXTimeChart* c) { return c->SampleTimer->Running(); });
   }));
-  EXPECT_GE(ThreadCount(), idle + 40);
+  EXPECT_GT(ThreadCount(), idle);
   TQXElement::DestroyAll(std::vector<TQXElement*>(charts.begin(), charts.end()));
   Disconnect();  // the port's own threads
   EXPECT_TRUE(ProcessUntil([&] { return ThreadCount() <= idle; }));

@@ -214,7 +214,7 @@ TEST_F(RecorderTest, FileThatCannotBeOpenedRecordsNothingAndLightsTheLossIndicat
   const QString shown = r->FileLabel()->text();
   EXPECT_TRUE(shown.startsWith(prefix)) << shown.toStdString();
   EXPECT_TRUE(shown.endsWith("/x.dat")) << shown.toStdString();
-  EXPECT_LE(TextWidthOf(shown, r->FileLabel()->font()), r->FileLabel()->contentsRect().width())
+  EXPECT_LE(TextWidthOf(shown, r->FileLabel()->font()), r->FileLabel()->width())
       << shown.toStdString();
   // The rows pile up to the buffer's limit and then light the indicator.
   for (int i = 0; i < 50; ++i) Feed("#1F1;");

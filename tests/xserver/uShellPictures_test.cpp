@@ -242,12 +242,16 @@ TEST_F(ShellPictures, NoPictureShowsItsTransparentColour) {
   // opened once: the ribbon buttons with a picture. Those with pictures of
   // their own stay, side by side, for the Run page.
   walk::SelectPage(1);
+  // The bitmap button draws its faces itself, the others have a child each.
+  auto bitmapInstrument = [](TQXElement* e) {
+    return dynamic_cast<TQXBmpButton*>(e) || !e->findChildren<TBmpImage*>().isEmpty();
+  };
   // A sender paints its send button with its glyph until the button is made.
   auto sender = [](TQXElement* e) {
     return dynamic_cast<TQXNumericOut*>(e) || dynamic_cast<TQXStringSend*>(e);
   };
   auto hasPictures = [&](TQXElement* e) {
-    if (!e->findChildren<TBmpImage*>().isEmpty() || sender(e)) return true;
+    if (bitmapInstrument(e) || sender(e)) return true;
     for (QAbstractButton* b : e->findChildren<QAbstractButton*>())
       if (!b->icon().isNull()) return true;
     return false;
@@ -299,6 +303,8 @@ TEST_F(ShellPictures, NoPictureShowsItsTransparentColour) {
       if (image->isVisible() && !image->Picture.isNull())
         ExpectNoKey(name + " picture", image, image->rect(), kTransparentGreen);
     }
+    if (auto* b = dynamic_cast<TQXBmpButton*>(e))
+      ExpectNoKey(name + " picture", b, b->FaceRect(), kTransparentGreen);
     for (QAbstractButton* b : e->findChildren<QAbstractButton*>()) {
       if (b->isVisible() && !b->icon().isNull())
         ExpectNoKey(name + " glyph", b, b->rect(), kTransparentGreen);
@@ -306,7 +312,7 @@ TEST_F(ShellPictures, NoPictureShowsItsTransparentColour) {
   };
   for (TQXElement* e : kept) {
     pictures(e, "shown");
-    if (e->findChildren<TBmpImage*>().isEmpty()) continue;
+    if (!bitmapInstrument(e)) continue;
     MoveTo(e, e->rect().center());
     ProcessFor(50);
     pictures(e, "under the pointer");

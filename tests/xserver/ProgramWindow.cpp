@@ -1,4 +1,4 @@
-#include "ProgramWindow.h"
+#include "xserver/ProgramWindow.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,7 +24,7 @@
 
 extern char** environ;
 
-namespace qx::bench {
+namespace qx::test {
 
 namespace {
 
@@ -38,7 +38,7 @@ int IgnoreError(Display*, XErrorEvent*) {
   return 0;
 }
 
-// The X server of the benchmark, started at the first need and stopped at
+// The X server of these runs, started at the first need and stopped at
 // exit; openbox on it where installed, as on a desktop.
 struct TScreen {
   test::TXvfb Xvfb;
@@ -59,11 +59,10 @@ TScreen* Screen(std::string& error) {
     if (!s.Xvfb.Start("1920x1200x24", s.Error)) return nullptr;
     std::string noManager;
     if (!s.Manager.Start(noManager))
-      std::fprintf(stderr, "panel_bench: no window manager on the X server (%s)\n",
-                   noManager.c_str());
+      std::fprintf(stderr, "no window manager on the X server (%s)\n", noManager.c_str());
     s.Dpy = XOpenDisplay(nullptr);
     if (!s.Dpy) {
-      s.Error = "cannot connect to the benchmark's X server";
+      s.Error = "cannot connect to its own X server";
       return nullptr;
     }
     // Windows of the program may go while they are looked at.
@@ -182,19 +181,23 @@ bool ScreenReady(std::string& error) {
   return Screen(error) != nullptr;
 }
 
-bool TimeProgram(const std::string& program, const std::string& project, TProgramTimes& times,
-                 std::string& error, void (*aroundTimed)(const char* figure, bool on)) {
+bool TimeProgram(const std::string& program, const std::string& project, const TProgramRun& run,
+                 TProgramTimes& times, std::string& error,
+                 void (*aroundTimed)(const char* figure, bool on)) {
   const TScreen* s = Screen(error);
   if (!s) return false;
   Drain(s->Dpy);
 
   // Settings of its own: no language or last project of the user's.
   char dirTemplate[] = "/tmp/qx_panel_XXXXXX";
-  if (!mkdtemp(dirTemplate)) {
+  if (run.Config.empty() && !mkdtemp(dirTemplate)) {
     error = std::string("mkdtemp: ") + std::strerror(errno);
     return false;
   }
-  const std::string config = dirTemplate;
+  const std::string config = run.Config.empty() ? std::string(dirTemplate) : run.Config;
+  const auto removeConfig = [&] {
+    if (run.Config.empty()) std::filesystem::remove_all(config);
+  };
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string v = *e;
@@ -206,8 +209,8 @@ bool TimeProgram(const std::string& program, const std::string& project, TProgra
   std::vector<char*> envp;
   for (std::string& v : env) envp.push_back(v.data());
   envp.push_back(nullptr);
-  std::string arg0 = program, arg1 = project;
-  char* argv[] = {arg0.data(), arg1.data(), nullptr};
+  std::string arg0 = program, arg1 = project, arg2 = "-connect";
+  char* argv[] = {arg0.data(), arg1.data(), run.Connect ? arg2.data() : nullptr, nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -218,7 +221,7 @@ bool TimeProgram(const std::string& program, const std::string& project, TProgra
   const std::string title = path.stem().string() + " - ";
   static long stamp = 0;
 
-  const char* stretch = "cmdline";
+  const char* stretch = run.StartFigure;
   if (aroundTimed) aroundTimed(stretch, true);
   const auto t0 = Clock::now();
   pid_t pid = -1;
@@ -231,7 +234,7 @@ bool TimeProgram(const std::string& program, const std::string& project, TProgra
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
-    std::filesystem::remove_all(config);
+    removeConfig();
     return false;
   };
   if (rc != 0) {
@@ -258,9 +261,11 @@ bool TimeProgram(const std::string& program, const std::string& project, TProgra
   times.StartMs = Ms(Clock::now() - t0);
   if (aroundTimed) aroundTimed(stretch, false);
 
+  if (run.WhileOpen) run.WhileOpen();
+
   // The window manager's close button: the program closes its window,
   // frees everything and ends.
-  stretch = "close";
+  stretch = run.CloseFigure;
   if (aroundTimed) aroundTimed(stretch, true);
   const auto t1 = Clock::now();
   SendProtocol(*s, w, s->Delete, CurrentTime);
@@ -273,7 +278,7 @@ bool TimeProgram(const std::string& program, const std::string& project, TProgra
   times.CloseMs = Ms(Clock::now() - t1);
   if (aroundTimed) aroundTimed(stretch, false);
   pid = -1;
-  std::filesystem::remove_all(config);
+  removeConfig();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     error = WIFSIGNALED(status) ? "the program ended by signal " + std::to_string(WTERMSIG(status))
                                 : "the program ended with " + std::to_string(WEXITSTATUS(status));
@@ -282,4 +287,4 @@ bool TimeProgram(const std::string& program, const std::string& project, TProgra
   return true;
 }
 
-}  // namespace qx::bench
+}  // namespace qx::test
