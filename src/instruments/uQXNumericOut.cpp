@@ -18,7 +18,6 @@
 #include "instruments/uBuiltInPictures.h"
 #include "instruments/uElementLabels.h"
 #include "instruments/uSenderField.h"
-#include "widgets/uFocusHandOver.h"
 #include "widgets/uLangStrings.h"
 
 namespace qx {
@@ -116,25 +115,21 @@ TQXNumericOut::TQXNumericOut(QWidget* owner) : TQXAnimElement(owner) {
 
   unit_ = std::make_unique<TElementLabel>(*this, Qt::AlignRight | Qt::AlignTop);
   name_ = std::make_unique<TElementLabel>(*this, Qt::AlignLeft | Qt::AlignTop, Qt::ElideRight);
-  edit_ = new TSenderField(this);
-  edit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  // The font before the text: the text is laid out once, not again for it.
-  SetFontSize(*edit_, kFontSize);
-  edit_->setText("0");
-  edit_->installEventFilter(this);
-  edit_->show();
+  parts_ = new TSenderParts(*this, [this](TSenderField& edit, QPushButton& button) {
+    edit.installEventFilter(this);
+    connect(&button, &QPushButton::clicked, this, [this] { Send(); });
+  });
+  parts_->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  QFont font;
+  font.setPointSize(kFontSize);
+  parts_->SetFont(font);
+  parts_->SetText("0", false);
   for (TElementLabel* l : {unit_.get(), name_.get()}) SetFontSize(*l, kFontSize);
-  button_ = new QPushButton(this);
-  button_->setAutoDefault(false);
-  // Enter clicks it when it has the focus, as Space does.
-  SetEnterClicks(button_);
-  connect(button_, &QPushButton::clicked, this, [this] { Send(); });
-  button_->show();
-  button_->raise();
   glyphSource_ = ArrowPicture();
 
   resize(200, 40);
   PanelResize();
+  parts_->MakeUnlessPaintable();
   FollowEditFrame();
 }
 
@@ -142,8 +137,14 @@ TQXNumericOut* TQXNumericOut::ElemCreate() {
   return new TQXNumericOut(CurrentCanvas());
 }
 
+void TQXNumericOut::paintEvent(QPaintEvent* event) {
+  TQXAnimElement::paintEvent(event);
+  QPainter p(this);
+  parts_->Paint(p);
+}
+
 bool TQXNumericOut::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edit_ && event->type() == QEvent::KeyPress) {
+  if (parts_->Made() && watched == parts_->Field() && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     switch (NumericOutKey(key->key(), key->text(), key->modifiers(), IntOnly)) {
       case TNumericKey::Pass:
@@ -169,7 +170,7 @@ int32_t TQXNumericOut::Send() {
     return AnimInvalid;
   }
   // Pasted or loaded text was never filtered.
-  const std::string text = edit_->text().toStdString();
+  const std::string text = parts_->Text().toStdString();
   bool ok = false;
   (void)TextToFloat(ToSystemSeparator(text), ok);
   if (!ok) {
@@ -205,7 +206,7 @@ void TQXNumericOut::UpdateCaption() {
 void TQXNumericOut::PanelResize() {
   const int w = width(), h = height(), f = FrameWidth;
   const int b = std::max(0, h - 2 * f);
-  button_->setGeometry(w - f - b, f, b, b);
+  parts_->SetButtonGeometry(QRect(w - f - b, f, b, b));
   // The unit whole beside the button or, where the element is too small for
   // it, not at all.
   const int unitLeft = w - f - 3 - UnitWidth - b;
@@ -223,26 +224,26 @@ void TQXNumericOut::LayOutField(int unitWidth) {
   // The caption keeps the field room for a few digits, beside its frame and
   // margins. What is typed never moves it: a longer number scrolls in the
   // field, as in any edit field.
-  const QFont& font = edit_->font();
-  const int pad = 2 * edit_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit_) + 6;
+  const QFont font = parts_->Font();
+  const int pad = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 6;
   const int need = TextWidthOf(QStringLiteral("0000"), font) + pad;
   const int n = name_->text().isEmpty() ? 0 : TextWidthOf(name_->text(), name_->font());
   const TCaptionSpans s = LayOutCaptionLine({f + 3, f, right, 5}, n, need,
                                             TextWidthOf(QStringLiteral("\u2026"), name_->font()));
   name_->setGeometry(f + 3, f + 3, s.CaptionWidth, std::max(0, h - 2 * f - 3));
-  edit_->setGeometry(s.ValueLeft, f, s.ValueWidth, b);
+  parts_->SetFieldGeometry(QRect(s.ValueLeft, f, s.ValueWidth, b));
 }
 
 void TQXNumericOut::RenderGlyph(int buttonSize) {
   const int s = buttonSize - 4;
   if (s <= 0 || glyphSource_.isNull()) {
-    button_->setIcon(QIcon());
+    parts_->SetIcon(QIcon());
     return;
   }
   const QIcon icon = SenderGlyphIcon(ScaleBitmapKeyed(glyphSource_, s, s, kGlyphTransparent));
-  button_->setIconSize(QSize(s, s));
+  parts_->SetIconSize(QSize(s, s));
   // A resize that keeps the button's size keeps its icon.
-  if (icon.cacheKey() != button_->icon().cacheKey()) button_->setIcon(icon);
+  if (icon.cacheKey() != parts_->Icon().cacheKey()) parts_->SetIcon(icon);
 }
 
 void TQXNumericOut::SetUnit(const std::string& value) {
@@ -270,15 +271,13 @@ void TQXNumericOut::SetShowUnit(bool value) {
 }
 
 TFontDesc TQXNumericOut::GetFont() const {
-  return QFontToFontDesc(edit_->font(), fontColor_);
+  return QFontToFontDesc(parts_->Font(), fontColor_);
 }
 
 void TQXNumericOut::SetFont(const TFontDesc& value) {
   fontColor_ = value.Color;
-  edit_->setFont(FontDescToQFont(value));
-  QPalette pal = edit_->palette();
-  pal.setColor(QPalette::Text, ColorToQColor(value.Color));
-  edit_->setPalette(pal);
+  parts_->SetFont(FontDescToQFont(value));
+  parts_->SetFieldColor(QPalette::Text, ColorToQColor(value.Color));
   for (TElementLabel* l : {name_.get(), unit_.get()}) SetLabelFont(*l, value);
   UpdateCaption();
   PanelResize();
@@ -286,11 +285,11 @@ void TQXNumericOut::SetFont(const TFontDesc& value) {
 }
 
 std::string TQXNumericOut::GetEditText() const {
-  return edit_->text().toStdString();
+  return parts_->Text().toStdString();
 }
 
 void TQXNumericOut::SetEditText(const std::string& value) {
-  edit_->SetText(QString::fromStdString(value));
+  parts_->SetText(QString::fromStdString(value));
 }
 
 void TQXNumericOut::InitFileSet(TFLSetList& sets) {

@@ -64,8 +64,9 @@ class TQXNumericOut : public TQXAnimElement {
   std::string GetEditText() const;
   void SetEditText(const std::string& value);
 
-  TSenderField* Edit() const { return edit_; }
-  QPushButton* Button() const { return button_; }
+  // The field and the button, made now if they are not yet.
+  TSenderField* Edit() const { return parts_->Field(); }
+  QPushButton* Button() const { return parts_->Button(); }
   QLabel* NameLabel() const { return name_->Label(); }
   QLabel* UnitLabel() const { return unit_->Label(); }
 
@@ -78,6 +79,7 @@ class TQXNumericOut : public TQXAnimElement {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // The arrow scaled into the button (on every resize).
@@ -88,8 +90,7 @@ class TQXNumericOut : public TQXAnimElement {
   // Made when first shown: both are off unless set.
   std::unique_ptr<TElementLabel> unit_;
   std::unique_ptr<TElementLabel> name_;
-  TSenderField* edit_;
-  QPushButton* button_;
+  TSenderParts* parts_;  // made when first needed
   QImage glyphSource_;
   TColor fontColor_ = 0;
 };

@@ -12,7 +12,6 @@
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "instruments/uBuiltInPictures.h"
 #include "instruments/uElementLabels.h"
-#include "widgets/uFocusHandOver.h"
 #include "widgets/uLangStrings.h"
 
 namespace qx {
@@ -36,22 +35,21 @@ TQXStringSend::TQXStringSend(QWidget* owner) : TQXAnimElement(owner) {
   TypeName = "QXStringSend";
   ChannelRole = RoleOutput;
   KeySet = ClassSet;
-  edit_ = new TSenderField(this);
-  edit_->setFrame(false);
-  edit_->installEventFilter(this);
-  editBackColor_ = QColorToColor(edit_->palette().color(QPalette::Base));
-  edit_->show();
-  button_ = new QPushButton(this);
-  button_->setAutoDefault(false);
-  // Enter clicks it when it has the focus, as Space does.
-  SetEnterClicks(button_);
-  connect(button_, &QPushButton::clicked, this, [this] { Send(); });
-  button_->show();
+  parts_ = new TSenderParts(*this, [this](TSenderField& edit, QPushButton& button) {
+    edit.installEventFilter(this);
+    connect(&button, &QPushButton::clicked, this, [this] { Send(); });
+    // The caption above them, as when they were made before it.
+    if (QLabel* l = label_ ? label_->Made() : nullptr) l->raise();
+  });
+  parts_->SetFrame(false);
+  editBackColor_ = QColorToColor(parts_->FieldPalette().color(QPalette::Base));
   label_ = std::make_unique<TElementLabel>(*this, Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideRight);
+  label_->raise();
   label_->hide();
   glyphSource_ = BuiltInPicture("ausgang4");
   resize(200, 40);
   PanelResize();
+  parts_->MakeUnlessPaintable();
 }
 
 TQXStringSend* TQXStringSend::ElemCreate() {
@@ -60,7 +58,7 @@ TQXStringSend* TQXStringSend::ElemCreate() {
 
 bool TQXStringSend::eventFilter(QObject* watched, QEvent* event) {
   // Enter sends and goes no further; every other key reaches the field.
-  if (watched == edit_ && event->type() == QEvent::KeyPress) {
+  if (parts_->Made() && watched == parts_->Field() && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       Send();
@@ -74,11 +72,12 @@ void TQXStringSend::paintEvent(QPaintEvent*) {
   QPainter p(this);
   PaintFrame(p);
   if (!shape_.isEmpty()) p.fillRect(shape_, ColorToQColor(kFieldColor));
+  parts_->Paint(p);
 }
 
 void TQXStringSend::Send() {
   std::string payload = "S";
-  payload += edit_->text().toStdString();
+  payload += parts_->Text().toStdString();
   SendPayload(payload);
 }
 
@@ -102,7 +101,7 @@ void TQXStringSend::PanelResize() {
   // The caption line gives way where the field below it would be too low
   // for its text: a text cut across is not read.
   int c = CaptionHeight;
-  if (c > 0 && h - (f + c + kCaptionGap) - f - 2 < TextHeightOf(edit_->font())) c = 0;
+  if (c > 0 && h - (f + c + kCaptionGap) - f - 2 < TextHeightOf(parts_->Font())) c = 0;
   label_->setVisible(c > 0);
   const int shapeTop = c > 0 ? f + c + kCaptionGap : f;
   const int shapeHeight = c > 0 ? h - shapeTop - f : h - 2 * f;
@@ -115,14 +114,14 @@ void TQXStringSend::PanelResize() {
   }
   label_->setGeometry(f + 6, f + 3, w - 2 * f - 6, c);
   const int editWidth = shapeWidth - shapeHeight - 1;
-  edit_->setGeometry(f + 1, shapeTop + 1, editWidth, shapeHeight - 2);
+  parts_->SetFieldGeometry(QRect(f + 1, shapeTop + 1, editWidth, shapeHeight - 2));
   const int side = shapeHeight + 2;
-  button_->setGeometry(editWidth + f, shapeTop - 1, side, side);
+  parts_->SetButtonGeometry(QRect(editWidth + f, shapeTop - 1, side, side));
   glyph_ = RenderGlyph(glyphSource_, side - 4);
   // A resize that keeps the button's size keeps its icon.
   const QIcon icon = SenderGlyphIcon(glyph_);
-  if (icon.cacheKey() != button_->icon().cacheKey()) button_->setIcon(icon);
-  button_->setIconSize(glyph_.size());
+  if (icon.cacheKey() != parts_->Icon().cacheKey()) parts_->SetIcon(icon);
+  parts_->SetIconSize(glyph_.size());
 }
 
 void TQXStringSend::SetShowName(bool value) {
@@ -150,32 +149,28 @@ void TQXStringSend::SetCaptionFlag(bool& flag, bool value) {
 }
 
 TFontDesc TQXStringSend::GetFont() const {
-  return QFontToFontDesc(edit_->font(), fontColor_);
+  return QFontToFontDesc(parts_->Font(), fontColor_);
 }
 
 void TQXStringSend::SetFont(const TFontDesc& value) {
   fontColor_ = value.Color;
-  edit_->setFont(FontDescToQFont(value));
-  QPalette pal = edit_->palette();
-  pal.setColor(QPalette::Text, ColorToQColor(value.Color));
-  edit_->setPalette(pal);
+  parts_->SetFont(FontDescToQFont(value));
+  parts_->SetFieldColor(QPalette::Text, ColorToQColor(value.Color));
   FollowEditFrame();
 }
 
 void TQXStringSend::SetEditBackColor(TColor value) {
   editBackColor_ = value;
-  QPalette pal = edit_->palette();
-  pal.setColor(QPalette::Base, ColorToQColor(value));
-  edit_->setPalette(pal);
+  parts_->SetFieldColor(QPalette::Base, ColorToQColor(value));
   FollowEditFrame();
 }
 
 std::string TQXStringSend::GetEditText() const {
-  return edit_->text().toStdString();
+  return parts_->Text().toStdString();
 }
 
 void TQXStringSend::SetEditText(const std::string& value) {
-  edit_->SetText(QString::fromStdString(value));
+  parts_->SetText(QString::fromStdString(value));
   FollowEditFrame();
 }
 

@@ -48,8 +48,9 @@ class TQXStringSend : public TQXAnimElement {
   std::string GetEditText() const;
   void SetEditText(const std::string& value);
 
-  TSenderField* Edit() const { return edit_; }
-  QPushButton* SendButton() const { return button_; }
+  // The field and the button, made now if they are not yet.
+  TSenderField* Edit() const { return parts_->Field(); }
+  QPushButton* SendButton() const { return parts_->Button(); }
   // The grey field under the edit field and the button, in the element.
   QRect FieldShape() const { return shape_; }
   QLabel* CaptionLabel() const { return label_->Label(); }
@@ -71,8 +72,7 @@ class TQXStringSend : public TQXAnimElement {
   // Painted by the element: a widget of its own for a grey rectangle cost
   // its making, polish and painting, a panel of thousands at a time.
   QRect shape_;
-  TSenderField* edit_;
-  QPushButton* button_;
+  TSenderParts* parts_;                   // made when first needed
   std::unique_ptr<TElementLabel> label_;  // made when first shown
   QImage glyphSource_;
   QImage glyph_;

@@ -7,6 +7,8 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <cmath>
 
 #include "editing/uSheet.h"
@@ -167,6 +169,84 @@ TEST_F(SenderFields, TooLongANumberShowsItsStartWithoutTheFocus) {
     // With the focus the cursor decides again: at the end, the tail shows.
     Key(XK_End);
     EXPECT_NE(Line(f), left);
+  }
+}
+
+// The fields and buttons are made as the user comes to them: a click into
+// a field never touched types there, a text dragged onto it drops there, a
+// click on a button never touched sends, and Tab and Shift+Tab walk through fields and buttons in
+// the order of the senders, made or not.
+TEST_F(SenderFields, MadeAsTheUserComesToThem) {
+  for (QWidget* e :
+       {static_cast<QWidget*>(wide), static_cast<QWidget*>(narrow), static_cast<QWidget*>(text)})
+    ASSERT_TRUE(e->findChildren<QLineEdit*>().isEmpty()) << "made before the user came";
+  {
+    SCOPED_TRACE("a click into the field");
+    Click(wide, QPoint(150, 20));
+    ASSERT_EQ(wide->findChildren<QLineEdit*>().size(), 1);
+    EXPECT_TRUE(wide->Edit()->hasFocus());
+    Key(XK_a, ModCtrl);
+    Type("-12");
+    EXPECT_EQ(wide->Edit()->text(), "-12");
+  }
+  {
+    SCOPED_TRACE("a text dragged onto a field never touched");
+    auto* onto = TQXStringSend::ElemCreate();
+    onto->setGeometry(260, 300, 200, 40);
+    onto->show();
+    auto* from = new QLineEdit("Start", wide->parentWidget());
+    from->setGeometry(260, 260, 150, 24);
+    from->setDragEnabled(true);
+    from->show();
+    Click(from);
+    Key(XK_a, ModCtrl);
+    const int first = QFontMetrics(from->font()).horizontalAdvance(from->text().left(1));
+    ASSERT_TRUE(onto->findChildren<QLineEdit*>().isEmpty());
+    DragAndDrop(from, QPoint(5 + first / 2, from->height() / 2), onto, QPoint(40, 20));
+    ASSERT_EQ(onto->findChildren<QLineEdit*>().size(), 1);
+    EXPECT_EQ(onto->Edit()->text(), "Start");
+    delete from;
+    delete onto;
+    Click(wide, QPoint(150, 20));
+  }
+  {
+    SCOPED_TRACE("Tab on to the next sender's field");
+    Key(XK_Tab);
+    EXPECT_TRUE(wide->Button()->hasFocus());
+    Key(XK_Tab);
+    ASSERT_EQ(narrow->findChildren<QLineEdit*>().size(), 1);
+    EXPECT_TRUE(narrow->Edit()->hasFocus());
+    Type("7");  // Tab selected the whole text
+    EXPECT_EQ(narrow->Edit()->text(), "7");
+    Key(XK_Tab, ModShift);
+    EXPECT_TRUE(wide->Button()->hasFocus());
+  }
+  {
+    SCOPED_TRACE("Shift+Tab back to a sender's button");
+    ASSERT_TRUE(text->findChildren<QLineEdit*>().isEmpty());
+    auto* after = TQXStringSend::ElemCreate();
+    after->setGeometry(260, 140, 200, 40);
+    after->show();
+    Click(after, QPoint(40, 20));
+    EXPECT_TRUE(after->Edit()->hasFocus());
+    Key(XK_Tab, ModShift);
+    ASSERT_EQ(text->findChildren<QLineEdit*>().size(), 1);
+    EXPECT_TRUE(text->SendButton()->hasFocus());
+    Key(XK_Tab, ModShift);
+    EXPECT_TRUE(text->Edit()->hasFocus());
+  }
+  {
+    SCOPED_TRACE("a click on the button");
+    auto* other = TQXStringSend::ElemCreate();
+    other->setGeometry(260, 200, 200, 40);
+    other->show();
+    const QPoint button(other->width() - 20, 20);
+    MoveTo(other, button);
+    ASSERT_EQ(other->findChildren<QPushButton*>().size(), 1);
+    int clicks = 0;
+    QObject::connect(other->SendButton(), &QPushButton::clicked, [&clicks] { ++clicks; });
+    Click(other, button);
+    EXPECT_EQ(clicks, 1);
   }
 }
 

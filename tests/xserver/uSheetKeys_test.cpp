@@ -15,6 +15,7 @@
 #include "editing/uQXControls.h"
 #include "editing/uSheet.h"
 #include "editing/uSheetTabs.h"
+#include "instruments/uQXNumericOut.h"
 #include "shell/uRunSheet.h"
 #include "widgets/IconButton.h"
 #include "widgets/uRibbonButton.h"
@@ -148,7 +149,10 @@ TEST_F(SheetKeys, KeysTypedIntoAFieldStayWithTheField) {
   const std::vector<Case> cases = {
       {"Manuelle Befehle", 0, [&] { return form->EditSimulateRecv; }},
       {"the numeric sender's field", 0,
-       [&] { return CurrentSheet->ElementList.at(1)->findChild<QLineEdit*>(); }},
+       [&]() -> QLineEdit* {
+         auto* n = dynamic_cast<TQXNumericOut*>(CurrentSheet->ElementList.at(1));
+         return n ? n->Edit() : nullptr;
+       }},
       {"property panel", 1,
        [&]() -> QLineEdit* {
          Click(CurrentSheet->ElementList.front());

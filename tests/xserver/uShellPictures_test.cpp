@@ -14,6 +14,8 @@
 #include "foundation/drawing/uGraphicsUtilQt.h"
 #include "gui_support/UiWalk.h"
 #include "instruments/uQXBmpButton.h"
+#include "instruments/uQXNumericOut.h"
+#include "instruments/uQXStringSend.h"
 #include "shell/uWindowMode.h"
 #include "widgets/IconButton.h"
 #include "widgets/uRibbonButton.h"
@@ -244,8 +246,12 @@ TEST_F(ShellPictures, NoPictureShowsItsTransparentColour) {
   auto bitmapInstrument = [](TQXElement* e) {
     return dynamic_cast<TQXBmpButton*>(e) || !e->findChildren<TBmpImage*>().isEmpty();
   };
+  // A sender paints its send button with its glyph until the button is made.
+  auto sender = [](TQXElement* e) {
+    return dynamic_cast<TQXNumericOut*>(e) || dynamic_cast<TQXStringSend*>(e);
+  };
   auto hasPictures = [&](TQXElement* e) {
-    if (bitmapInstrument(e)) return true;
+    if (bitmapInstrument(e) || sender(e)) return true;
     for (QAbstractButton* b : e->findChildren<QAbstractButton*>())
       if (!b->icon().isNull()) return true;
     return false;
@@ -292,6 +298,7 @@ TEST_F(ShellPictures, NoPictureShowsItsTransparentColour) {
   ProcessFor(150);
   auto pictures = [&](TQXElement* e, const std::string& state) {
     const std::string name = std::string(e->metaObject()->className()) + " " + state;
+    if (sender(e)) ExpectNoKey(name + " face", e, e->rect(), kTransparentGreen);
     for (TBmpImage* image : e->findChildren<TBmpImage*>()) {
       if (image->isVisible() && !image->Picture.isNull())
         ExpectNoKey(name + " picture", image, image->rect(), kTransparentGreen);
@@ -320,6 +327,8 @@ TEST_F(ShellPictures, NoPictureShowsItsTransparentColour) {
   // covers, wholly or in part, is the arrow's own grey.
   int glyphs = 0;
   for (TQXElement* e : kept) {
+    if (auto* n = dynamic_cast<TQXNumericOut*>(e)) n->Button();
+    if (auto* s = dynamic_cast<TQXStringSend*>(e)) s->SendButton();
     for (QAbstractButton* b : e->findChildren<QAbstractButton*>()) {
       if (b->icon().isNull()) continue;
       ++glyphs;
