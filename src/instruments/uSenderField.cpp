@@ -280,13 +280,17 @@ QString TSenderParts::Text() const {
   return field_ ? field_->text() : text_;
 }
 
-void TSenderParts::SetFieldGeometry(const QRect& r) {
-  if (field_) return field_->setGeometry(r);
+void TSenderParts::SetPartGeometry(QWidget* made, QRect& kept, const QRect& r) {
+  if (made) return made->setGeometry(r);
   // As a widget: never below nothing.
   const QRect now(r.topLeft(), r.size().expandedTo(QSize(0, 0)));
-  if (now == fieldRect_) return;
-  host_.update(fieldRect_ | now);
-  fieldRect_ = now;
+  if (now == kept) return;
+  host_.update(kept | now);
+  kept = now;
+}
+
+void TSenderParts::SetFieldGeometry(const QRect& r) {
+  SetPartGeometry(field_, fieldRect_, r);
 }
 
 QRect TSenderParts::FieldGeometry() const {
@@ -294,11 +298,7 @@ QRect TSenderParts::FieldGeometry() const {
 }
 
 void TSenderParts::SetButtonGeometry(const QRect& r) {
-  if (button_) return button_->setGeometry(r);
-  const QRect now(r.topLeft(), r.size().expandedTo(QSize(0, 0)));
-  if (now == buttonRect_) return;
-  host_.update(buttonRect_ | now);
-  buttonRect_ = now;
+  SetPartGeometry(button_, buttonRect_, r);
 }
 
 QRect TSenderParts::ButtonGeometry() const {

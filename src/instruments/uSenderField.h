@@ -105,6 +105,8 @@ class TSenderParts : public QObject {
 
  private:
   void Make() const;
+  // The field's or the button's place: the widget's where made, else kept.
+  void SetPartGeometry(QWidget* made, QRect& kept, const QRect& r);
   void PaintField(QPainter& p) const;
   void PaintButton(QPainter& p) const;
 
