@@ -305,7 +305,10 @@ bool ProgramFigures(const std::string& file, TFigures& fig, std::string& error) 
     if (Wanted("close")) fig["close"].V.push_back(t.CloseMs);
   }
   if (Wanted("close_run")) {
-    const test::TProgramRun connected{"cmdline_run", "close_run", true};
+    test::TProgramRun connected;
+    connected.StartFigure = "cmdline_run";
+    connected.CloseFigure = "close_run";
+    connected.Connect = true;
     if (!test::TimeProgram(QX_PROGRAM, file, connected, t, error, &PerfChild)) return false;
     fig["close_run"].V.push_back(t.CloseMs);
   }

@@ -581,7 +581,7 @@ TEST_F(EditPanelTest, ToFrontAndToBackKeepStackingEqualToTheListOrder) {
   auto* a = Place(10, 10);
   auto* b = Place(20, 20);
   auto* c = Place(30, 30);
-  auto* part = new TQXElement(TQXElement::TPartOf{b});
+  new TQXElement(TQXElement::TPartOf{b});  // b's part, freed with it
   Panel().UpdateFrames();
   auto instruments = [] {
     std::vector<TQXElement*> v;

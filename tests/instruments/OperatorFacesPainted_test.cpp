@@ -32,6 +32,8 @@ using test::ColourCount;
 enum class TFontKind { Element, Twelve, Nine };
 
 // One child label as it stood, bottom to top.
+// Listed by their leading fields, the rest as they default.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 struct TPart {
   const TElementText* Text = nullptr;  // null: a picture
   Qt::Alignment Align = Qt::AlignLeft | Qt::AlignVCenter;

@@ -335,7 +335,9 @@ TEST_F(ElementTextTest, LabelMadeWhenNeededAnswersAsOneMadeAtOnce) {
                 real->palette().color(QPalette::WindowText));
       EXPECT_EQ(lazy.isHidden(), real->isHidden());
       EXPECT_EQ(lazy.isVisible(), real->isVisible());
-      if (real->testAttribute(Qt::WA_Resized)) EXPECT_EQ(lazy.geometry(), real->geometry());
+      if (real->testAttribute(Qt::WA_Resized)) {
+        EXPECT_EQ(lazy.geometry(), real->geometry());
+      }
       // Made only once there is a text to show, or when asked for.
       EXPECT_EQ(lazy.Made() != nullptr, !real->isHidden() && !real->text().isEmpty());
     }

@@ -107,7 +107,9 @@ TEST_F(StringSendTest, TheGreyFieldRingsTheEditField) {
          {QPoint(shape.left(), midY), QPoint(midX, shape.top()), QPoint(midX, shape.bottom())})
       EXPECT_EQ(QRgbToColor(img.pixel(at)), 0x707070u) << at.x() << "," << at.y();
     // Between the caption line and the field, the element's own background.
-    if (caption) EXPECT_EQ(QRgbToColor(img.pixel(midX, shape.top() - 1)), 0xFFFFFFu);
+    if (caption) {
+      EXPECT_EQ(QRgbToColor(img.pixel(midX, shape.top() - 1)), 0xFFFFFFu);
+    }
   }
 }
 
